@@ -1,0 +1,2 @@
+#pragma once
+#define APPSERVER_EXPORT __attribute__((visibility("default")))

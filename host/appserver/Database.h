@@ -1,0 +1,86 @@
+#pragma once
+// One connection to the server's database engine. The application server is the only code that
+// speaks SQL; every value reaches the engine as a bound parameter.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "host/appserver/AppServerExport.h"
+#include "platform/rtl/Variant.h"
+
+namespace appserver {
+
+// How to reach the database: the host's connection values.
+struct ConnectionValues {
+  QString protocol;  // "sqlite" (default) or "postgresql"
+  QString alias;     // sqlite: the database file; postgresql: the database name
+  QString server;    // postgresql: host[:port] (a host beginning with "/" is a socket folder)
+  QString user;
+  QString password;  // handed to the driver only
+};
+
+// Column types the data layer knows; text sizes come with them.
+enum class ColumnType { SmallInt, Integer, Double, DateTime, FixedText, Text, Unknown };
+
+struct ColumnInfo {
+  QString name;
+  ColumnType type = ColumnType::Unknown;
+  int size = 0; // characters, for text
+};
+
+// A prepared statement. Parameters are the ":NAME" marks of the text, in order of first
+// appearance; a name used twice is one parameter.
+class APPSERVER_EXPORT Statement {
+public:
+  virtual ~Statement() = default;
+  virtual const QStringList& parameterNames() const = 0;
+  virtual void bind(int index, const rtl::Variant& value) = 0;
+  // Runs (first call) or advances; true while a row is available.
+  virtual bool next() = 0;
+  virtual int columnCount() const = 0;
+  virtual ColumnInfo column(int index) const = 0;
+  // Fixed text arrives without trailing blanks, date-times as Date variants.
+  virtual rtl::Variant value(int index) const = 0;
+  virtual long long rowsAffected() const = 0;
+  // Back to the state after prepare, bindings kept, ready to run again.
+  virtual void reset() = 0;
+};
+
+class APPSERVER_EXPORT Database {
+public:
+  // Opens the engine the protocol names; failures raise rtl::Exception (never with the password).
+  static std::unique_ptr<Database> open(const ConnectionValues& values);
+  virtual ~Database() = default;
+
+  virtual QString engine() const = 0;
+  // Prepared once per text and kept: the same text gives the same statement, reset.
+  virtual Statement& prepare(const QString& sql) = 0;
+  // A statement run once, with no parameters and no rows (schema scripts, one statement).
+  virtual void execute(const QString& sql) = 0;
+  // Runs a script of several statements separated by ";" (schema files only).
+  virtual void executeScript(const QString& script) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+};
+
+// Rolls back on destruction unless committed.
+class APPSERVER_EXPORT Transaction {
+public:
+  explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+  ~Transaction();
+  void commit();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+private:
+  Database& db_;
+  bool done_ = false;
+};
+
+// The schema DDL for an engine ("sqlite" or "postgresql").
+APPSERVER_EXPORT QString schemaScript(const QString& engine);
+// Creates the schema's tables in an empty database.
+APPSERVER_EXPORT void createSchema(Database& db);
+
+} // namespace appserver

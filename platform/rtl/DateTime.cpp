@@ -1,0 +1,258 @@
+#include "platform/rtl/DateTime.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <cmath>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
+
+namespace rtl {
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+// Days from 1970-01-01 to the origin of the scale, 1899-12-30.
+constexpr long kUnixToOrigin = -25569;
+
+// Proleptic Gregorian conversions (days since 1970-01-01).
+long daysFromCivil(long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+DateParts civilFromDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long y = static_cast<long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp + (mp < 10 ? 3 : -9);
+  return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+std::function<TDateTime()>& clockHook() {
+  static std::function<TDateTime()> hook;
+  return hook;
+}
+
+TDateTime systemNow() {
+  const QDateTime local = QDateTime::currentDateTime();
+  const QDate d = local.date();
+  const QTime t = local.time();
+  return encodeDate(d.year(), d.month(), d.day()) +
+         encodeTime(t.hour(), t.minute(), t.second(), t.msec());
+}
+
+QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+
+// The field letters of the short date format, in their order ("dmy", "ymd", ...).
+QString dateOrder() {
+  QString order;
+  for (QChar c : formatSettings().shortDateFormat.toLower())
+    if ((c == u'd' || c == u'm' || c == u'y') && !order.contains(c))
+      order += c;
+  return order.size() == 3 ? order : QStringLiteral("dmy");
+}
+
+int expandYear(int year, int digits) {
+  if (digits > 2)
+    return year;
+  const int century = decodeDate(today()).year / 100 * 100;
+  return century + year; // two-digit years fall in the current century
+}
+
+std::optional<TDateTime> parseDatePart(const QString& text) {
+  const QStringList parts = text.split(formatSettings().dateSeparator);
+  if (parts.size() < 2 || parts.size() > 3)
+    return std::nullopt;
+  int values[3] = {0, 0, decodeDate(today()).year};
+  int yearDigits = 4;
+  const QString order = dateOrder();
+  QString used = order;
+  if (parts.size() == 2)
+    used.remove(u'y'); // day and month only: the current year
+  for (int i = 0; i < parts.size(); ++i) {
+    bool ok = false;
+    const QString piece = parts[i].trimmed();
+    const int v = piece.toInt(&ok);
+    if (!ok || piece.isEmpty() || piece.size() > 4 || piece.startsWith(u'-') ||
+        piece.startsWith(u'+'))
+      return std::nullopt;
+    const int slot = used[i] == u'd' ? 0 : used[i] == u'm' ? 1 : 2;
+    values[slot] = v;
+    if (slot == 2)
+      yearDigits = static_cast<int>(piece.size());
+  }
+  const int year = expandYear(values[2], yearDigits);
+  if (!isValidDate(year, values[1], values[0]))
+    return std::nullopt;
+  return encodeDate(year, values[1], values[0]);
+}
+
+std::optional<TDateTime> parseTimePart(const QString& text) {
+  const QStringList parts = text.split(formatSettings().timeSeparator);
+  if (parts.size() < 2 || parts.size() > 3)
+    return std::nullopt;
+  int v[3] = {0, 0, 0};
+  for (int i = 0; i < parts.size(); ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok || v[i] < 0)
+      return std::nullopt;
+  }
+  if (v[0] > 23 || v[1] > 59 || v[2] > 59)
+    return std::nullopt;
+  return encodeTime(v[0], v[1], v[2], 0);
+}
+
+Exception invalidDate(const QString& text) {
+  return Exception(QStringLiteral("'%1' no es una fecha válida").arg(text));
+}
+
+} // namespace
+
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+bool isValidDate(int year, int month, int day) {
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= daysInMonth(year, month);
+}
+
+TDateTime encodeDate(int year, int month, int day) {
+  if (!isValidDate(year, month, day))
+    throw Exception(QStringLiteral("Argumento de fecha no válido: %1-%2-%3")
+                        .arg(year)
+                        .arg(month)
+                        .arg(day));
+  return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
+                                           static_cast<unsigned>(day)) -
+                             kUnixToOrigin);
+}
+
+TDateTime encodeTime(int hour, int minute, int second, int millisecond) {
+  return ((hour * 60.0 + minute) * 60.0 * 1000.0 + second * 1000.0 + millisecond) / kMsPerDay;
+}
+
+DateParts decodeDate(TDateTime value) {
+  return civilFromDays(static_cast<long>(std::floor(value)) + kUnixToOrigin);
+}
+
+TimeParts decodeTime(TDateTime value) {
+  long long ms = std::llround((value - std::floor(value)) * kMsPerDay);
+  if (ms >= static_cast<long long>(kMsPerDay))
+    ms = static_cast<long long>(kMsPerDay) - 1;
+  return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+          static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+}
+
+TDateTime dateOf(TDateTime value) { return std::floor(value); }
+
+TDateTime now() { return clockHook() ? clockHook()() : systemNow(); }
+TDateTime today() { return dateOf(now()); }
+void setClock(std::function<TDateTime()> clock) { clockHook() = std::move(clock); }
+
+QString formatDateTime(const QString& pattern, TDateTime value) {
+  const DateParts d = decodeDate(value);
+  const TimeParts t = decodeTime(value);
+  QString out;
+  for (qsizetype i = 0; i < pattern.size();) {
+    const QChar c = pattern[i].toLower();
+    qsizetype run = 1;
+    while (i + run < pattern.size() && pattern[i + run].toLower() == c)
+      ++run;
+    switch (c.unicode()) {
+    case 'd': out += pad(d.day, run >= 2 ? 2 : 1); break;
+    case 'm': out += pad(d.month, run >= 2 ? 2 : 1); break;
+    case 'y': out += run >= 3 ? pad(d.year, 4) : pad(d.year % 100, 2); break;
+    case 'h': out += pad(t.hour, run >= 2 ? 2 : 1); break;
+    case 'n': out += pad(t.minute, run >= 2 ? 2 : 1); break;
+    case 's': out += pad(t.second, run >= 2 ? 2 : 1); break;
+    case 'z': out += pad(t.millisecond, run >= 3 ? 3 : 1); break;
+    case '/': out += QString(run, formatSettings().dateSeparator); break;
+    case ':': out += QString(run, formatSettings().timeSeparator); break;
+    default: out += pattern.mid(i, run); break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+QString formatShortDate(TDateTime value) {
+  return formatDateTime(formatSettings().shortDateFormat, value);
+}
+
+QString formatDateTime(TDateTime value) {
+  if (value == dateOf(value))
+    return formatShortDate(value);
+  return formatShortDate(value) + u' ' + formatDateTime(QStringLiteral("h:nn:ss"), value);
+}
+
+std::optional<TDateTime> tryParseDate(const QString& text) { return parseDatePart(text.trimmed()); }
+
+std::optional<TDateTime> tryParseDateTime(const QString& text) {
+  const QString trimmed = text.trimmed();
+  const qsizetype space = trimmed.indexOf(u' ');
+  if (space < 0)
+    return parseDatePart(trimmed);
+  const auto date = parseDatePart(trimmed.left(space));
+  const auto time = parseTimePart(trimmed.mid(space + 1).trimmed());
+  if (!date || !time)
+    return std::nullopt;
+  return *date + *time;
+}
+
+TDateTime parseDate(const QString& text) {
+  if (auto v = tryParseDate(text))
+    return *v;
+  throw invalidDate(text);
+}
+
+TDateTime parseDateTime(const QString& text) {
+  if (auto v = tryParseDateTime(text))
+    return *v;
+  throw invalidDate(text);
+}
+
+QString toIsoText(TDateTime value) {
+  const DateParts d = decodeDate(value);
+  const TimeParts t = decodeTime(value);
+  QString text = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                     .arg(pad(d.year, 4), pad(d.month, 2), pad(d.day, 2), pad(t.hour, 2),
+                          pad(t.minute, 2), pad(t.second, 2));
+  if (t.millisecond)
+    text += u'.' + pad(t.millisecond, 3);
+  return text;
+}
+
+std::optional<TDateTime> fromIsoText(const QString& text) {
+  // YYYY-MM-DD[ HH:MM:SS[.zzz]] (a "T" separator is accepted too)
+  if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+    return std::nullopt;
+  bool ok1, ok2, ok3;
+  const int y = text.mid(0, 4).toInt(&ok1), m = text.mid(5, 2).toInt(&ok2),
+            d = text.mid(8, 2).toInt(&ok3);
+  if (!ok1 || !ok2 || !ok3 || !isValidDate(y, m, d))
+    return std::nullopt;
+  TDateTime value = encodeDate(y, m, d);
+  if (text.size() >= 19) {
+    const int h = text.mid(11, 2).toInt(), n = text.mid(14, 2).toInt(), s = text.mid(17, 2).toInt();
+    const int ms = text.size() > 20 ? text.mid(20, 3).leftJustified(3, u'0').toInt() : 0;
+    value += encodeTime(h, n, s, ms);
+  }
+  return value;
+}
+
+} // namespace rtl
