@@ -1,0 +1,81 @@
+#include "module/SepararParametros.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QStringView>
+
+#include "host/forms/HostVariables.h"
+
+namespace {
+
+constexpr char16_t kSpace = u' ';
+constexpr char16_t kQuote = u'"';
+
+// Trimming removes spaces and every control character, nothing above code 32.
+bool isBlank(QChar c) {
+  return c.unicode() <= 32;
+}
+
+QStringView trimBlanks(QStringView text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && isBlank(text[begin]))
+    ++begin;
+  while (end > begin && isBlank(text[end - 1]))
+    --end;
+  return text.sliced(begin, end - begin);
+}
+
+// The word at the front of the text ends at a space or a double quote; the last word ends with the
+// text. Tabs and other control characters belong to the word.
+qsizetype wordLength(QStringView text) {
+  qsizetype length = 0;
+  while (length < text.size() && text[length] != kSpace && text[length] != kQuote)
+    ++length;
+  return length;
+}
+
+// The word is the front of the text, so its first occurrence is the one taken out.
+QStringView takeWord(QStringView word, QStringView text) {
+  gSlParams.append(trimBlanks(word).toString());
+  return trimBlanks(text.sliced(word.size()));
+}
+
+// text begins with the opening quote.
+QStringView takePhrase(QStringView text) {
+  const QStringView afterQuote = text.sliced(1);
+  const qsizetype close = afterQuote.indexOf(kQuote);
+  // A quote that is never closed opens a phrase running to the end, so nothing after it is lost.
+  const qsizetype length = close < 0 ? afterQuote.size() : close;
+  gSlParams.append(trimBlanks(afterQuote.first(length)).toString());
+  return trimBlanks(afterQuote.sliced(std::min(length + 1, afterQuote.size())));
+}
+
+// One pass over a trimmed, non-empty text: takes out one entry and returns what follows, trimmed.
+// Every pass consumes at least one character, so the parse of any text ends.
+QStringView takeEntry(QStringView text) {
+  const qsizetype length = wordLength(text);
+  // A quote after the first character of a word ends the word; the phrase it opens comes next.
+  return length == 0 ? takePhrase(text) : takeWord(text.first(length), text);
+}
+
+// Walking from the last entry to the first leaves the condition that stood first in the source.
+void takeCondition(QString &source) {
+  for (qsizetype i = gSlParams.size() - 1; i >= 0; --i) {
+    if (gSlParams.at(i).startsWith(u"and", Qt::CaseInsensitive))
+      source = gSlParams.takeAt(i);
+  }
+}
+
+} // namespace
+
+void SepararParametros(QString &pStParametros) {
+  gSlParams = QStringList();
+  const QString text = std::exchange(pStParametros, QString());
+  // Trimmed first, so a leading blank does not make an empty entry ahead of the words.
+  QStringView rest = trimBlanks(text);
+  while (!rest.isEmpty())
+    rest = takeEntry(rest);
+  takeCondition(pStParametros);
+}
