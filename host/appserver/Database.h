@@ -17,6 +17,7 @@ struct ConnectionValues {
   QString server;    // postgresql: host[:port] (a host beginning with "/" is a socket folder)
   QString user;
   QString password;  // handed to the driver only
+  bool create = false; // sqlite: create the file when missing (demo databases only)
 };
 
 // Column types the data layer knows; text sizes come with them.
@@ -42,6 +43,8 @@ public:
   // Fixed text arrives without trailing blanks, date-times as Date variants.
   virtual rtl::Variant value(int index) const = 0;
   virtual long long rowsAffected() const = 0;
+  // True when running it cannot change the database.
+  virtual bool readOnly() const = 0;
   // Back to the state after prepare, bindings kept, ready to run again.
   virtual void reset() = 0;
 };

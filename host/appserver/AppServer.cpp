@@ -1,0 +1,104 @@
+#include "host/appserver/AppServer.h"
+
+#include "host/appserver/Provider.h"
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+namespace {
+
+db::FieldDef fieldOf(const ColumnInfo& c) {
+  switch (c.type) {
+  case ColumnType::SmallInt: return {c.name, db::FieldType::SmallInt, 0, false, {}};
+  case ColumnType::Integer: return {c.name, db::FieldType::Integer, 0, false, {}};
+  case ColumnType::Double: return {c.name, db::FieldType::Float, 0, false, {}};
+  case ColumnType::DateTime: return {c.name, db::FieldType::DateTime, 0, false, {}};
+  case ColumnType::FixedText: return {c.name, db::FieldType::String, c.size, true, {}};
+  case ColumnType::Text:
+  case ColumnType::Unknown: break;
+  }
+  return {c.name, db::FieldType::String, c.size, false, {}};
+}
+
+void bindByName(Statement& stmt, const db::TParams& params) {
+  const QStringList& names = stmt.parameterNames();
+  for (int i = 0; i < names.size(); ++i) {
+    const db::TParam* p = params.FindParam(names[i]);
+    if (!p)
+      throw rtl::Exception(QStringLiteral("Falta el valor del parámetro %1").arg(names[i]));
+    stmt.bind(i, p->Value());
+  }
+}
+
+db::DataPacket readPacket(Statement& stmt) {
+  db::DataPacket packet;
+  const int columns = stmt.columnCount();
+  bool described = false;
+  while (stmt.next()) {
+    if (!described) { // expression columns are typed by their first value
+      for (int c = 0; c < columns; ++c)
+        packet.fields.push_back(fieldOf(stmt.column(c)));
+      described = true;
+    }
+    db::Row row;
+    row.reserve(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+      row.push_back(stmt.value(c));
+    packet.rows.push_back(std::move(row));
+  }
+  if (!described)
+    for (int c = 0; c < columns; ++c)
+      packet.fields.push_back(fieldOf(stmt.column(c)));
+  return packet;
+}
+
+} // namespace
+
+AppServer::AppServer(std::unique_ptr<Database> database) : database_(std::move(database)) {
+  for (const Provider& p : moduleProviders())
+    statements_.insert(p.name.toLower(), p.statement);
+}
+
+AppServer::~AppServer() = default;
+
+QString AppServer::statementFor(const QString& provider, const QString& commandText) const {
+  const auto it = statements_.constFind(provider.toLower());
+  if (it == statements_.constEnd())
+    throw rtl::Exception(QStringLiteral("El servidor no tiene el proveedor %1").arg(provider));
+  const QString sql = it->isEmpty() ? commandText : *it;
+  if (sql.trimmed().isEmpty())
+    throw rtl::Exception(QStringLiteral("El proveedor %1 no recibió una sentencia").arg(provider));
+  return sql;
+}
+
+db::DataPacket AppServer::GetRecords(const QString& provider, const QString& commandText,
+                                     const db::TParams& params) {
+  const QString sql = statementFor(provider, commandText);
+  Statement& stmt = database_->prepare(sql);
+  if (!stmt.readOnly())
+    throw rtl::Exception(
+        QStringLiteral("El proveedor %1 solo admite consultas de lectura").arg(provider));
+  ++requests_[provider.toLower()];
+  bindByName(stmt, params);
+  try {
+    db::DataPacket packet = readPacket(stmt);
+    stmt.reset();
+    return packet;
+  } catch (...) {
+    stmt.reset();
+    throw;
+  }
+}
+
+rtl::Variant AppServer::Invoke(const QString& method, const std::vector<rtl::Variant*>&) {
+  throw rtl::Exception(QStringLiteral("El servidor no tiene el método %1").arg(method));
+}
+
+int AppServer::TotalRequests() const {
+  int total = 0;
+  for (int n : requests_)
+    total += n;
+  return total;
+}
+
+} // namespace appserver

@@ -1,0 +1,45 @@
+#include "host/appserver/Database.h"
+
+#include <QFile>
+
+#include "host/appserver/SqliteDatabase.h"
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+std::unique_ptr<Database> Database::open(const ConnectionValues& values) {
+  const QString protocol = values.protocol.trimmed().toLower();
+  if (protocol.isEmpty() || protocol == QLatin1String("sqlite"))
+    return std::make_unique<SqliteDatabase>(values);
+  throw rtl::Exception(QStringLiteral("Protocolo de conexión no soportado: %1").arg(values.protocol));
+}
+
+Transaction::~Transaction() {
+  if (done_)
+    return;
+  try {
+    db_.rollback();
+  } catch (...) {
+    // A destructor must not throw; the engine undoes an unfinished transaction on its own.
+  }
+}
+
+void Transaction::commit() {
+  db_.commit();
+  done_ = true;
+}
+
+QString schemaScript(const QString& engine) {
+  QFile file(QStringLiteral(":/schema/%1.sql").arg(engine));
+  if (!file.open(QIODevice::ReadOnly))
+    throw rtl::Exception(QStringLiteral("No hay esquema para el motor %1").arg(engine));
+  return QString::fromUtf8(file.readAll());
+}
+
+void createSchema(Database& db) {
+  Transaction tx(db);
+  db.executeScript(schemaScript(db.engine()));
+  tx.commit();
+}
+
+} // namespace appserver

@@ -1,0 +1,228 @@
+#include "host/appserver/SqliteDatabase.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const QString& context) {
+  throw rtl::Exception(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void check(sqlite3* db, int rc, const QString& context) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    fail(db, context);
+}
+
+// The declared column type tells the data layer what a value is; "CHAR(20)" is fixed text.
+ColumnInfo columnFromDecltype(const QString& name, const char* decl) {
+  ColumnInfo info{name, ColumnType::Unknown, 0};
+  const QString d = QString::fromLatin1(decl ? decl : "").trimmed().toUpper();
+  const qsizetype open = d.indexOf(u'(');
+  const QString base = open >= 0 ? d.left(open).trimmed() : d;
+  if (open >= 0)
+    info.size = d.mid(open + 1, d.indexOf(u')') - open - 1).toInt();
+  if (base == QLatin1String("SMALLINT"))
+    info.type = ColumnType::SmallInt;
+  else if (base == QLatin1String("INTEGER") || base == QLatin1String("INT"))
+    info.type = ColumnType::Integer;
+  else if (base == QLatin1String("DOUBLE") || base == QLatin1String("REAL") ||
+           base == QLatin1String("FLOAT") || base.startsWith(QLatin1String("DOUBLE")))
+    info.type = ColumnType::Double;
+  else if (base == QLatin1String("TIMESTAMP") || base == QLatin1String("DATETIME") ||
+           base == QLatin1String("DATE"))
+    info.type = ColumnType::DateTime;
+  else if (base == QLatin1String("CHAR") || base == QLatin1String("CHARACTER"))
+    info.type = ColumnType::FixedText;
+  else if (base.contains(QLatin1String("CHAR")) || base == QLatin1String("TEXT"))
+    info.type = ColumnType::Text;
+  return info;
+}
+
+class SqliteStatement : public Statement {
+public:
+  SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    check(db_, sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
+          QStringLiteral("Error al preparar la sentencia"));
+    if (!stmt_)
+      throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+      sqlite3_finalize(stmt_);
+      throw rtl::Exception(QStringLiteral("Solo se admite una sentencia por solicitud"));
+    }
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i)
+      names_ << QString::fromUtf8(sqlite3_bind_parameter_name(stmt_, i)).mid(1);
+    readColumns();
+  }
+  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+  const QStringList& parameterNames() const override { return names_; }
+
+  void bind(int index, const rtl::Variant& v) override {
+    const int i = index + 1;
+    int rc;
+    if (v.isEmptyOrNull())
+      rc = sqlite3_bind_null(stmt_, i);
+    else if (v.kind() == rtl::VarKind::Date) {
+      const QByteArray text = rtl::toIsoText(v.toDouble()).toUtf8();
+      rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT);
+    } else if (v.isInteger() || v.kind() == rtl::VarKind::Boolean)
+      rc = sqlite3_bind_int64(stmt_, i, v.toInt64());
+    else if (v.isFloat())
+      rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+    else {
+      const QString s = v.toString();
+      rc = sqlite3_bind_text16(stmt_, i, s.utf16(), static_cast<int>(s.size() * 2),
+                               SQLITE_TRANSIENT);
+    }
+    check(db_, rc, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
+  }
+
+  bool next() override {
+    const int rc = sqlite3_step(stmt_);
+    check(db_, rc, QStringLiteral("Error al ejecutar la sentencia"));
+    if (rc == SQLITE_DONE)
+      changes_ = sqlite3_changes64(db_);
+    return rc == SQLITE_ROW;
+  }
+
+  int columnCount() const override { return static_cast<int>(columns_.size()); }
+
+  // Expression columns have no declared type; their first value tells.
+  ColumnInfo column(int index) const override {
+    ColumnInfo info = columns_[static_cast<size_t>(index)];
+    if (info.type == ColumnType::Unknown) {
+      switch (sqlite3_column_type(stmt_, index)) {
+      case SQLITE_INTEGER: info.type = ColumnType::Integer; break;
+      case SQLITE_FLOAT: info.type = ColumnType::Double; break;
+      default: info.type = ColumnType::Text; break;
+      }
+    }
+    return info;
+  }
+
+  rtl::Variant value(int index) const override {
+    const int type = sqlite3_column_type(stmt_, index);
+    if (type == SQLITE_NULL)
+      return rtl::Variant::null();
+    switch (columns_[static_cast<size_t>(index)].type) {
+    case ColumnType::SmallInt:
+      return rtl::Variant::int16(sqlite3_column_int64(stmt_, index));
+    case ColumnType::Integer:
+      return rtl::Variant::int32(sqlite3_column_int64(stmt_, index));
+    case ColumnType::Double:
+      return rtl::Variant::real(sqlite3_column_double(stmt_, index));
+    case ColumnType::DateTime:
+      return dateValue(index);
+    case ColumnType::FixedText:
+      return rtl::Variant(chopBlanks(textValue(index)));
+    case ColumnType::Text:
+      return rtl::Variant(textValue(index));
+    case ColumnType::Unknown:
+      break;
+    }
+    if (type == SQLITE_INTEGER)
+      return rtl::Variant::int32(sqlite3_column_int64(stmt_, index));
+    if (type == SQLITE_FLOAT)
+      return rtl::Variant::real(sqlite3_column_double(stmt_, index));
+    return rtl::Variant(textValue(index));
+  }
+
+  long long rowsAffected() const override { return changes_; }
+  bool readOnly() const override { return sqlite3_stmt_readonly(stmt_) != 0; }
+
+  void reset() override {
+    sqlite3_reset(stmt_);
+    changes_ = 0;
+  }
+
+private:
+  void readColumns() {
+    for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+      columns_.push_back(columnFromDecltype(QString::fromUtf8(sqlite3_column_name(stmt_, i)),
+                                            sqlite3_column_decltype(stmt_, i)));
+  }
+
+  QString textValue(int index) const {
+    const auto* chars = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, index));
+    return QString::fromUtf16(chars, sqlite3_column_bytes16(stmt_, index) / 2);
+  }
+
+  static QString chopBlanks(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+      --n;
+    s.truncate(n);
+    return s;
+  }
+
+  rtl::Variant dateValue(int index) const {
+    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT)
+      return rtl::Variant::date(sqlite3_column_double(stmt_, index));
+    const QString text = textValue(index);
+    if (auto v = rtl::fromIsoText(text))
+      return rtl::Variant::date(*v);
+    throw rtl::Exception(QStringLiteral("Fecha no válida en la columna %1: %2")
+                             .arg(columns_[static_cast<size_t>(index)].name, text));
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  QStringList names_;
+  std::vector<ColumnInfo> columns_;
+  long long changes_ = 0;
+};
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
+  const QString path = values.alias;
+  if (path.isEmpty())
+    throw rtl::Exception(QStringLiteral("No se ha indicado el archivo de la base de datos"));
+  if (!values.create && !QFileInfo::exists(path))
+    throw rtl::Exception(QStringLiteral("No existe la base de datos: %1").arg(path));
+  const int flags = SQLITE_OPEN_READWRITE | (values.create ? SQLITE_OPEN_CREATE : 0);
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw rtl::Exception(QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason));
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+SqliteDatabase::~SqliteDatabase() {
+  statements_.clear();
+  sqlite3_close(db_);
+}
+
+Statement& SqliteDatabase::prepare(const QString& sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end())
+    it = statements_.insert(sql, std::make_shared<SqliteStatement>(db_, sql));
+  (*it)->reset();
+  return **it;
+}
+
+void SqliteDatabase::execute(const QString& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
+    sqlite3_free(error);
+    throw rtl::Exception(message);
+  }
+}
+
+void SqliteDatabase::executeScript(const QString& script) { execute(script); }
+
+} // namespace appserver

@@ -1,0 +1,30 @@
+#pragma once
+// The embedded engine: an SQLite database file through the SQLite C API.
+#include <QHash>
+#include <memory>
+
+#include "host/appserver/Database.h"
+
+struct sqlite3;
+
+namespace appserver {
+
+class SqliteDatabase : public Database {
+public:
+  explicit SqliteDatabase(const ConnectionValues& values);
+  ~SqliteDatabase() override;
+
+  QString engine() const override { return QStringLiteral("sqlite"); }
+  Statement& prepare(const QString& sql) override;
+  void execute(const QString& sql) override;
+  void executeScript(const QString& script) override;
+  void begin() override { execute(QStringLiteral("BEGIN")); }
+  void commit() override { execute(QStringLiteral("COMMIT")); }
+  void rollback() override { execute(QStringLiteral("ROLLBACK")); }
+
+private:
+  sqlite3* db_ = nullptr;
+  QHash<QString, std::shared_ptr<Statement>> statements_;
+};
+
+} // namespace appserver

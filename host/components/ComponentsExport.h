@@ -1,0 +1,2 @@
+#pragma once
+#define COMPONENTS_API __attribute__((visibility("default")))

@@ -1,0 +1,42 @@
+#pragma once
+// The host's remote client dataset: rows of a named provider of the application server behind
+// its remote connection, sent with its command text and parameter values.
+#include <QObject>
+#include <QStringList>
+
+#include "host/components/ComponentsExport.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/Param.h"
+
+class SDCOMConnection;
+
+class COMPONENTS_API SClientDataSet : public QObject, public db::TClientDataSet {
+  Q_OBJECT
+public:
+  explicit SClientDataSet(const QString& name, QObject* owner = nullptr);
+
+  QString ProviderName;
+  SDCOMConnection* RemoteServer = nullptr;
+  int Company = 0;           // 0: no narrowing to the current company
+  bool SAuditFields = false; // no audit columns added
+
+  db::TParams& Params() { return params_; }
+  const db::TParams& Params() const { return params_; }
+
+  // The statement: the command text and the same text as a list of lines.
+  const QString& CommandText() const { return commandText_; }
+  const QStringList& SQL() const { return sql_; }
+  void SetSQL(const QStringList& lines);
+  void ClearSQL() { SetSQL({}); }
+  void AddSQL(const QString& line);
+  // The statement list joined, every line followed by CR LF.
+  QString SQLText() const;
+
+protected:
+  db::DataPacket OpenCursor() override;
+
+private:
+  db::TParams params_;
+  QString commandText_;
+  QStringList sql_;
+};

@@ -1,0 +1,84 @@
+#include "host/forms/TFrmFormaProcesos.h"
+
+#include <QHBoxLayout>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+
+#include "host/forms/HostVariables.h"
+#include "platform/vcl/Application.h"
+
+TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)
+    : QWidget(parent), DCOMCnction(new SDCOMConnection(this)),
+      QryGeneral(new SClientDataSet(QStringLiteral("QryGeneral"), this)),
+      LblTitulo(new QLabel(this)), cmbEmpresa(new TQsCmbCodigo(this)),
+      ScBFrm(new QScrollArea(this)), ScBFrmClient(new QWidget), PnlOkCancel(new QFrame(ScBFrmClient)),
+      BitBtnAcepta(new QPushButton(QStringLiteral("&Aceptar"), PnlOkCancel)),
+      BitBtnCancela(new QPushButton(QStringLiteral("&Cancelar"), PnlOkCancel)),
+      BitBtnAyuda(new QPushButton(QStringLiteral("A&yuda"), PnlOkCancel)),
+      QSDBQbe1(new TQSDBQbe(PnlOkCancel)), StatusLine(new QLabel(this)) {
+  DCOMCnction->setObjectName(QStringLiteral("DCOMCnction"));
+  QryGeneral->ProviderName = QStringLiteral("DtsPGeneral");
+  QryGeneral->RemoteServer = DCOMCnction;
+  for (auto [w, name] : {std::pair<QWidget*, const char*>{cmbEmpresa, "cmbEmpresa"},
+                         {ScBFrm, "ScBFrm"}, {PnlOkCancel, "PnlOkCancel"},
+                         {BitBtnAcepta, "BitBtnAcepta"}, {BitBtnCancela, "BitBtnCancela"},
+                         {BitBtnAyuda, "BitBtnAyuda"}, {QSDBQbe1, "QSDBQbe1"},
+                         {StatusLine, "StatusLine"}, {LblTitulo, "LblTitulo"}})
+    w->setObjectName(QLatin1String(name));
+
+  QFont title = LblTitulo->font();
+  title.setBold(true);
+  title.setPointSize(title.pointSize() + 2);
+  LblTitulo->setFont(title);
+  auto* header = new QHBoxLayout;
+  header->addWidget(LblTitulo, 1);
+  header->addWidget(new QLabel(QStringLiteral("Empresa:"), this));
+  header->addWidget(cmbEmpresa);
+  cmbEmpresa->setMinimumWidth(220);
+  cmbEmpresa->OnChange = [this](QObject* sender) { cmbEmpresaChange(sender); };
+
+  ScBFrm->setWidget(ScBFrmClient);
+  ScBFrm->setWidgetResizable(true);
+  ScBFrm->setFrameShape(QFrame::NoFrame);
+  PnlOkCancel->setFrameShape(QFrame::StyledPanel);
+  StatusLine->setFrameShape(QFrame::Panel);
+  StatusLine->setFrameShadow(QFrame::Sunken);
+  StatusLine->setMinimumHeight(20);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 2);
+  layout->setSpacing(4);
+  layout->addLayout(header);
+  layout->addWidget(ScBFrm, 1);
+  layout->addWidget(StatusLine);
+}
+
+TFrmFormaProcesos::~TFrmFormaProcesos() = default;
+
+void TFrmFormaProcesos::FormCreate(QObject*) {
+  LblTitulo->setText(NotasTarvel.TituloForma);
+  StatusLine->setToolTip(gStNombProg);
+  cmbEmpresa->Load(*DCOMCnction);
+  bool ok = false;
+  const int company = gStParEmp.trimmed().toInt(&ok);
+  const QSignalBlocker quiet(cmbEmpresa);
+  if (!ok || !cmbEmpresa->SetCodigo(company))
+    cmbEmpresa->setCurrentIndex(cmbEmpresa->count() > 0 ? 0 : -1);
+  cmbEmpresaChange(cmbEmpresa);
+}
+
+void TFrmFormaProcesos::cmbEmpresaChange(QObject*) {
+  vcl::Application().SetTag(cmbEmpresa->Codigo());
+}
+
+void TFrmFormaProcesos::CambiarAltura(int alto) { resize(width(), alto); }
+void TFrmFormaProcesos::CambiarTamano(int ancho, int alto) { resize(ancho, alto); }
+
+// The status line shows the help text of the control under the pointer.
+bool TFrmFormaProcesos::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    StatusLine->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QWidget::event(e);
+}

@@ -1,0 +1,258 @@
+#include "platform/db/DataSet.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "platform/rtl/Exception.h"
+
+namespace db {
+
+namespace {
+const Row& emptyRow() {
+  static const Row row;
+  return row;
+}
+} // namespace
+
+TDataSet::TDataSet(QString name) : name_(std::move(name)) {}
+TDataSet::~TDataSet() = default;
+
+TField& TDataSet::AddField(FieldDef def) {
+  const int index = static_cast<int>(fields_.size());
+  fieldIndex_.insert(def.name.toLower(), index);
+  fields_.push_back(std::make_unique<TField>(*this, std::move(def), index));
+  persistentFields_ = true;
+  return *fields_.back();
+}
+
+TField* TDataSet::FindField(const QString& name) {
+  const auto it = fieldIndex_.constFind(name.toLower());
+  return it == fieldIndex_.constEnd() ? nullptr : fields_[static_cast<size_t>(*it)].get();
+}
+
+TField& TDataSet::FieldByName(const QString& name) {
+  if (TField* f = FindField(name))
+    return *f;
+  throw rtl::Exception(QStringLiteral("%1: Campo '%2' no encontrado").arg(name_, name));
+}
+
+void TDataSet::Open() {
+  if (Active())
+    return;
+  BindPacket(OpenCursor());
+  state_ = DataSetState::Browse;
+  ApplyFilter();
+  First();
+  NotifyChanged();
+  if (AfterOpen)
+    AfterOpen(*this);
+}
+
+void TDataSet::Close() {
+  if (!Active())
+    return;
+  CloseCursor();
+  ClearRows();
+  state_ = DataSetState::Inactive;
+  NotifyChanged();
+  if (AfterClose)
+    AfterClose(*this);
+}
+
+// Matches the packet's columns to the persistent fields by name; without persistent fields
+// the packet's columns become the fields.
+void TDataSet::BindPacket(DataPacket packet) {
+  if (!persistentFields_) {
+    fields_.clear();
+    fieldIndex_.clear();
+    for (auto& def : packet.fields) {
+      fieldIndex_.insert(def.name.toLower(), static_cast<int>(fields_.size()));
+      fields_.push_back(std::make_unique<TField>(*this, def, static_cast<int>(fields_.size())));
+    }
+    rows_ = std::move(packet.rows);
+    return;
+  }
+  std::vector<int> source(fields_.size(), -1);
+  bool sameOrder = packet.fields.size() == fields_.size();
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    for (size_t c = 0; c < packet.fields.size(); ++c)
+      if (packet.fields[c].name.compare(fields_[f]->FieldName(), Qt::CaseInsensitive) == 0)
+        source[f] = static_cast<int>(c);
+    if (source[f] < 0)
+      throw rtl::Exception(
+          QStringLiteral("%1: Campo '%2' no encontrado").arg(name_, fields_[f]->FieldName()));
+    sameOrder = sameOrder && source[f] == static_cast<int>(f);
+  }
+  if (sameOrder) {
+    rows_ = std::move(packet.rows);
+    return;
+  }
+  rows_.clear();
+  rows_.reserve(packet.rows.size());
+  for (auto& in : packet.rows) {
+    Row out(fields_.size());
+    for (size_t f = 0; f < fields_.size(); ++f)
+      out[f] = std::move(in[static_cast<size_t>(source[f])]);
+    rows_.push_back(std::move(out));
+  }
+}
+
+int TDataSet::visibleCount() const {
+  return static_cast<int>(filtering_ ? visible_.size() : rows_.size());
+}
+
+size_t TDataSet::rowIndex(int pos) const {
+  return filtering_ ? visible_[static_cast<size_t>(pos)] : static_cast<size_t>(pos);
+}
+
+void TDataSet::First() {
+  cursor_ = 0;
+  eof_ = IsEmpty();
+  notifyCurrent();
+}
+
+void TDataSet::Next() {
+  if (cursor_ + 1 < visibleCount()) {
+    ++cursor_;
+    eof_ = false;
+  } else {
+    eof_ = true;
+  }
+  notifyCurrent();
+}
+
+const Row& TDataSet::CurrentRow() const {
+  if (state_ == DataSetState::Insert)
+    return insertBuffer_;
+  if (!Active() || IsEmpty())
+    return emptyRow();
+  return rows_[rowIndex(cursor_)];
+}
+
+Row& TDataSet::EditableRow() {
+  if (state_ == DataSetState::Insert)
+    return insertBuffer_;
+  if (!Active() || IsEmpty())
+    throw rtl::Exception(QStringLiteral("%1: No hay un registro actual").arg(name_));
+  return rows_[rowIndex(cursor_)];
+}
+
+bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
+  QStringList names = fieldNames.split(u';');
+  if (!names.isEmpty() && names.last().trimmed().isEmpty())
+    names.removeLast(); // a trailing ";" is allowed
+  std::vector<int> columns;
+  for (const QString& n : names)
+    columns.push_back(FieldByName(n.trimmed()).Index());
+  const bool many = columns.size() > 1 || values.kind() == rtl::VarKind::Array;
+  if (many && (values.kind() != rtl::VarKind::Array || values.items().size() != columns.size()))
+    throw rtl::Exception(QStringLiteral("%1: Número de valores incorrecto para Locate").arg(name_));
+  for (int pos = 0; pos < visibleCount(); ++pos) {
+    const Row& row = rows_[rowIndex(pos)];
+    bool match = true;
+    for (size_t i = 0; i < columns.size() && match; ++i)
+      match = row[static_cast<size_t>(columns[i])] == (many ? values.items()[i] : values);
+    if (match) {
+      cursor_ = pos;
+      eof_ = false;
+      notifyCurrent();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TDataSet::SetFilter(const QString& text) {
+  filterExpr_ = parseFilter(text);
+  filterText_ = text;
+  if (filtered_ && Active()) {
+    ApplyFilter();
+    First();
+    NotifyChanged();
+  }
+}
+
+void TDataSet::SetFiltered(bool on) {
+  if (filtered_ == on)
+    return;
+  filtered_ = on;
+  if (Active()) {
+    ApplyFilter();
+    First();
+    NotifyChanged();
+  }
+}
+
+void TDataSet::ApplyFilter() {
+  filtering_ = filtered_ && filterExpr_.has_value();
+  visible_.clear();
+  if (!filtering_)
+    return;
+  const size_t column = static_cast<size_t>(FieldByName(filterExpr_->field).Index());
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i][column] == filterExpr_->value)
+      visible_.push_back(i);
+}
+
+void TDataSet::EnableControls() {
+  if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+    NotifyChanged();
+}
+
+void TDataSet::RemoveObserver(DataSetObserver* o) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void TDataSet::NotifyChanged() {
+  if (ControlsDisabled())
+    return;
+  for (auto* o : observers_)
+    o->dataSetChanged();
+}
+
+void TDataSet::notifyCurrent() {
+  if (ControlsDisabled())
+    return;
+  for (auto* o : observers_)
+    o->currentChanged();
+}
+
+void TDataSet::AppendRow() {
+  if (!Active())
+    throw rtl::Exception(QStringLiteral("%1: El conjunto de datos no está abierto").arg(name_));
+  insertBuffer_.assign(fields_.size(), rtl::Variant());
+  state_ = DataSetState::Insert;
+}
+
+void TDataSet::PostRow() {
+  if (state_ != DataSetState::Insert)
+    return;
+  rows_.push_back(std::move(insertBuffer_));
+  insertBuffer_ = Row();
+  state_ = DataSetState::Browse;
+  ApplyFilter();
+  cursor_ = visibleCount() - 1;
+  eof_ = false;
+  NotifyChanged();
+}
+
+void TDataSet::CancelRow() {
+  if (state_ == DataSetState::Insert)
+    state_ = DataSetState::Browse;
+  insertBuffer_ = Row();
+}
+
+void TDataSet::ClearRows() {
+  CancelRow();
+  rows_.clear();
+  visible_.clear();
+  cursor_ = 0;
+  eof_ = true;
+}
+
+void TDataSet::SetActiveWithoutRows() {
+  ClearRows();
+  state_ = DataSetState::Browse;
+}
+
+} // namespace db

@@ -1,0 +1,57 @@
+#include "platform/db/Field.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Exception.h"
+
+namespace db {
+
+TField::TField(TDataSet& dataSet, FieldDef def, int index)
+    : dataSet_(dataSet), def_(std::move(def)), index_(index) {}
+
+const QString& TField::DisplayLabel() const {
+  return def_.displayLabel.isEmpty() ? def_.name : def_.displayLabel;
+}
+
+const rtl::Variant& TField::Value() const {
+  static const rtl::Variant null = rtl::Variant::null();
+  const Row& row = dataSet_.CurrentRow();
+  return static_cast<size_t>(index_) < row.size() ? row[static_cast<size_t>(index_)] : null;
+}
+
+void TField::SetValue(rtl::Variant value) {
+  dataSet_.EditableRow().at(static_cast<size_t>(index_)) = std::move(value);
+}
+
+QString TField::TextOf(const rtl::Variant& v) const {
+  if (v.isEmptyOrNull())
+    return {};
+  if (def_.type == FieldType::Date || def_.type == FieldType::DateTime)
+    return rtl::formatDateTime(v.toDouble());
+  return v.toString();
+}
+
+void TField::SetAsString(const QString& text) {
+  switch (def_.type) {
+  case FieldType::SmallInt:
+  case FieldType::Integer:
+    SetValue(rtl::Variant(def_.type == FieldType::SmallInt ? rtl::VarKind::Int16
+                                                             : rtl::VarKind::Int32,
+                          rtl::Variant(text).toInt64()));
+    break;
+  case FieldType::Float:
+    SetValue(rtl::Variant::real(rtl::Variant(text).toDouble()));
+    break;
+  case FieldType::Date:
+  case FieldType::DateTime:
+    SetValue(rtl::Variant::date(rtl::parseDateTime(text)));
+    break;
+  default:
+    SetValue(rtl::Variant(def_.size > 0 && text.size() > def_.size ? text.left(def_.size) : text));
+  }
+}
+
+int TField::AsInteger() const { return IsNull() ? 0 : Value().toInt32(); }
+double TField::AsFloat() const { return IsNull() ? 0.0 : Value().toDouble(); }
+rtl::TDateTime TField::AsDateTime() const { return IsNull() ? 0.0 : Value().toDouble(); }
+
+} // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+// A field of a dataset: its definition, and typed access to its value in the current record.
+#include <QString>
+
+#include "platform/db/DbExport.h"
+#include "platform/db/FieldType.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+class TDataSet;
+
+class DB_API TField {
+public:
+  TField(TDataSet& dataSet, FieldDef def, int index);
+
+  const QString& FieldName() const { return def_.name; }
+  FieldType DataType() const { return def_.type; }
+  int Size() const { return def_.size; }
+  bool FixedChar() const { return def_.fixed; }
+  const QString& DisplayLabel() const;
+  const FieldDef& Definition() const { return def_; }
+  int Index() const { return index_; }
+
+  const rtl::Variant& Value() const;
+  void SetValue(rtl::Variant value);
+  bool IsNull() const { return Value().isEmptyOrNull(); }
+
+  // Text of the value: empty for null, dates in the user's short date format.
+  QString AsString() const { return TextOf(Value()); }
+  // The text this field shows for a value of its type.
+  QString TextOf(const rtl::Variant& value) const;
+  void SetAsString(const QString& text);
+  int AsInteger() const;
+  double AsFloat() const;
+  rtl::TDateTime AsDateTime() const;
+
+private:
+  TDataSet& dataSet_;
+  FieldDef def_;
+  int index_;
+};
+
+} // namespace db

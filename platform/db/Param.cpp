@@ -1,0 +1,106 @@
+#include "platform/db/Param.h"
+
+#include "platform/rtl/Exception.h"
+
+namespace db {
+
+void TParam::SetAsSmallInt(int v) {
+  type_ = FieldType::SmallInt;
+  value_ = rtl::Variant::int16(static_cast<std::int16_t>(v));
+}
+
+void TParam::SetAsInteger(int v) {
+  type_ = FieldType::Integer;
+  value_ = rtl::Variant::int32(v);
+}
+
+void TParam::SetAsFloat(double v) {
+  type_ = FieldType::Float;
+  value_ = rtl::Variant::real(v);
+}
+
+void TParam::SetAsDate(rtl::TDateTime v) {
+  type_ = FieldType::Date;
+  value_ = rtl::Variant::date(v);
+}
+
+void TParam::SetAsDateTime(rtl::TDateTime v) {
+  type_ = FieldType::DateTime;
+  value_ = rtl::Variant::date(v);
+}
+
+void TParam::SetAsString(const QString& v) {
+  type_ = FieldType::String;
+  value_ = rtl::Variant(v);
+}
+
+TParam& TParams::Add(TParam p) {
+  items_.push_back(std::move(p));
+  return items_.back();
+}
+
+TParam* TParams::FindParam(const QString& name) {
+  for (auto& p : items_)
+    if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
+      return &p;
+  return nullptr;
+}
+
+const TParam* TParams::FindParam(const QString& name) const {
+  return const_cast<TParams*>(this)->FindParam(name);
+}
+
+TParam& TParams::ParamByName(const QString& name) {
+  if (TParam* p = FindParam(name))
+    return *p;
+  throw rtl::Exception(QStringLiteral("Parámetro '%1' no encontrado").arg(name));
+}
+
+void TParams::ParseStatement(const QString& sql) {
+  std::vector<TParam> fresh;
+  for (const QString& name : statementParameterNames(sql)) {
+    const TParam* old = FindParam(name);
+    fresh.push_back(old ? *old : TParam(name, FieldType::Unknown, ParamType::Input));
+  }
+  items_ = std::move(fresh);
+}
+
+static bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+std::vector<QString> statementParameterNames(const QString& sql) {
+  std::vector<QString> names;
+  QChar quote;
+  for (qsizetype i = 0; i < sql.size(); ++i) {
+    const QChar c = sql[i];
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      continue;
+    }
+    if (c != u':')
+      continue;
+    if (i + 1 < sql.size() && sql[i + 1] == u':') { // a cast, not a parameter
+      ++i;
+      continue;
+    }
+    qsizetype end = i + 1;
+    while (end < sql.size() && isNameChar(sql[end]))
+      ++end;
+    if (end == i + 1)
+      continue;
+    const QString name = sql.mid(i + 1, end - i - 1);
+    bool seen = false;
+    for (const auto& n : names)
+      seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
+    if (!seen)
+      names.push_back(name);
+    i = end - 1;
+  }
+  return names;
+}
+
+} // namespace db

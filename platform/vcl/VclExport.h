@@ -1,0 +1,2 @@
+#pragma once
+#define VCL_API __attribute__((visibility("default")))
