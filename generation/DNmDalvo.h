@@ -1,0 +1,55 @@
+#pragma once
+// The interface data module: the remote datasets the module reads, the in-memory record set of
+// interface records, the run flags, and the routines that build, write and mark.
+#include <QObject>
+#include <memory>
+
+#include "host/components/SClientDataSet.h"
+#include "platform/db/ClientDataSet.h"
+
+class SDCOMConnection;
+
+class TDtmNmDalvo : public QObject {
+  Q_OBJECT
+public:
+  explicit TDtmNmDalvo(QObject* owner = nullptr);
+  ~TDtmNmDalvo() override;
+
+  SClientDataSet* QryNmNcmov;
+  SClientDataSet* QryNmParco;
+  SClientDataSet* QryNmConce;
+  SClientDataSet* QryNmBepro;
+  SClientDataSet* QryNmNcmco;
+  SClientDataSet* QryNmPadef;
+  SClientDataSet* QryNmAcumu;
+  SClientDataSet* QryNcmco;
+  db::TClientDataSet CdsPlano{QStringLiteral("CdsPlano")};
+
+  bool gBlCambiarEstado = false; // the run marks the exported movements as generated
+  bool gBoBasRete = false;       // carry the withholding bases
+
+  void DataModuleCreate(QObject* sender);
+  void QryNmNcmovAfterOpen(db::TDataSet& dataSet);
+  void QryNmNcmovAfterClose(db::TDataSet& dataSet);
+
+  // Every remote dataset asks the server behind the form's connection.
+  void BindRemoteServer(SDCOMConnection* connection);
+
+  void LLenarCDS();
+  void ConsultarNmncmco(int pSmCodCont, const QString& pStCodCuen, const QString& pStSubCue1,
+                        const QString& pStSubCue2, const QString& pStSubCue3,
+                        const QString& pStSubCue4, const QString& pStSubCue5);
+  QString FormatoCampo(const QString& Valor, const QString& Aling, const QString& Relleno,
+                       int Long);
+  void ExpTXT(db::TDataSet& DataSet, const QString& Arq);
+  void GenerarPlano(const QString& Archivo);
+  bool EnEntornoDesarrollo();
+
+private:
+  rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
+
+  std::vector<SClientDataSet*> remoteDataSets() const;
+};
+
+// The module's one data module, empty until the first load.
+extern TDtmNmDalvo* DtmNmDalvo;
