@@ -1,0 +1,39 @@
+#include "tests/support/LoadedModule.h"
+
+#include <QApplication>
+
+#include "generation/DNmDalvo.h"
+#include "host/forms/HostVariables.h"
+#include "ui/UNmDalvo.h"
+
+void ensureApplication() {
+  if (QApplication::instance())
+    return;
+  static int argc = 1;
+  static char name[] = "tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+LoadedModule::LoadedModule(TestDatabase& database, int company) {
+  ensureApplication();
+  vcl::SetDialogProvider(&dialogs);
+  gStProtocolo = QStringLiteral("sqlite");
+  gStAliasCnx = database.path();
+  gStParEmp = QString::number(company);
+  gStCodiUsua = QStringLiteral("PRUEBAS");
+  DtmNmDalvo = new TDtmNmDalvo;
+  FrmNmDalvo = new TFrmNmDalvo;
+}
+
+LoadedModule::~LoadedModule() {
+  delete FrmNmDalvo;
+  FrmNmDalvo = nullptr;
+  delete DtmNmDalvo;
+  DtmNmDalvo = nullptr;
+  vcl::SetDialogProvider(nullptr);
+}
+
+TDtmNmDalvo& LoadedModule::dtm() { return *DtmNmDalvo; }
+TFrmNmDalvo& LoadedModule::form() { return *FrmNmDalvo; }
+appserver::AppServer& LoadedModule::server() { return FrmNmDalvo->DCOMCnction->Server(); }
