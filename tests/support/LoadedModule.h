@@ -3,6 +3,7 @@
 // database, the data module and the process form created, dialogs answered by a script.
 #include <memory>
 
+#include "host/appserver/AppServer.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
 

@@ -1,0 +1,89 @@
+// The dataset layer: fields by name, cursor, Locate, filter, in-memory append and post.
+#include <gtest/gtest.h>
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/rtl/Exception.h"
+
+using db::FieldType;
+using rtl::Variant;
+
+namespace {
+
+class Accounts : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ds.AddField({QStringLiteral("COD_CUEN"), FieldType::String, 30, true, {}});
+    ds.AddField({QStringLiteral("COD_TIPC"), FieldType::SmallInt, 0, false, {}});
+    ds.AddField({QStringLiteral("VAL_TRAN"), FieldType::Float, 0, false, {}});
+    ds.CreateDataSet();
+    add("5105", 2, 2.75);
+    add("o'brien;x", 1, 7);
+    add("5105", 1, 0.05);
+  }
+  void add(const char* cuenta, int tipo, double valor) {
+    ds.Append();
+    ds.FieldByName(QStringLiteral("cod_cuen")).SetAsString(QString::fromUtf8(cuenta));
+    ds.FieldByName(QStringLiteral("COD_TIPC")).SetValue(Variant::int16(tipo));
+    ds.FieldByName(QStringLiteral("VAL_TRAN")).SetValue(Variant::real(valor));
+    ds.Post();
+  }
+  db::TClientDataSet ds{QStringLiteral("Cuentas")};
+};
+
+TEST_F(Accounts, FieldNamesResolveWithoutRegardToCase) {
+  ds.First();
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("cod_cuen")).AsString(), QStringLiteral("5105"));
+  EXPECT_EQ(&ds.FieldByName(QStringLiteral("Val_Tran")), &ds.Fields(2));
+  try {
+    ds.FieldByName(QStringLiteral("NO_EXISTE"));
+    FAIL();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Cuentas: Campo 'NO_EXISTE' no encontrado"));
+  }
+}
+
+TEST_F(Accounts, CursorWalksToTheEnd) {
+  ds.First();
+  int seen = 0;
+  while (!ds.Eof()) {
+    ++seen;
+    ds.Next();
+  }
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST_F(Accounts, LocateComparesExactlyAndMovesTheCursor) {
+  EXPECT_TRUE(ds.Locate(QStringLiteral("COD_CUEN;COD_TIPC;"),
+                        Variant(rtl::VariantArray{Variant("5105"), Variant::int32(1)})));
+  EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("VAL_TRAN")).AsFloat(), 0.05);
+  EXPECT_TRUE(ds.Locate(QStringLiteral("COD_CUEN"), Variant("o'brien;x")));
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_FALSE(ds.Locate(QStringLiteral("COD_CUEN"), Variant("O'BRIEN;X"))); // case counts
+  EXPECT_FALSE(ds.Locate(QStringLiteral("COD_CUEN"), Variant("5105 ")));     // blanks count
+  EXPECT_EQ(ds.RecNo(), 2);
+}
+
+TEST_F(Accounts, FilterNarrowsTheVisibleRows) {
+  ds.SetFilter(QStringLiteral("COD_TIPC = 1"));
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 2);
+  EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_CUEN")).AsString(), QStringLiteral("o'brien;x"));
+  ds.SetFilter(QStringLiteral("COD_CUEN = 'o''brien;x'"));
+  EXPECT_EQ(ds.RecordCount(), 1);
+  ds.SetFiltered(false);
+  EXPECT_EQ(ds.RecordCount(), 3);
+  EXPECT_THROW(ds.SetFilter(QStringLiteral("COD_TIPC > 1")), rtl::Exception);
+}
+
+TEST_F(Accounts, AnUnpostedRecordIsNotKept) {
+  ds.Append();
+  ds.FieldByName(QStringLiteral("COD_CUEN")).SetAsString(QStringLiteral("9999"));
+  EXPECT_EQ(ds.RecordCount(), 3);
+  ds.EmptyDataSet();
+  EXPECT_EQ(ds.RecordCount(), 0);
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_TRUE(ds.Active());
+}
+
+} // namespace
