@@ -90,8 +90,55 @@ db::DataPacket AppServer::GetRecords(const QString& provider, const QString& com
   }
 }
 
-rtl::Variant AppServer::Invoke(const QString& method, const std::vector<rtl::Variant*>&) {
-  throw rtl::Exception(QStringLiteral("El servidor no tiene el método %1").arg(method));
+rtl::Variant AppServer::Invoke(const QString& method, const std::vector<rtl::Variant*>& args) {
+  if (method.compare(QLatin1String("EjecutarSQL"), Qt::CaseInsensitive) != 0)
+    throw rtl::Exception(QStringLiteral("El servidor no tiene el método %1").arg(method));
+  if (args.size() != 3 || !args[0] || !args[1] || !args[2])
+    throw rtl::Exception(QStringLiteral("EjecutarSQL espera tres argumentos"));
+  QString error;
+  const int result = EjecutarSQL(*args[0], *args[1], error);
+  *args[2] = rtl::Variant(error);
+  return rtl::Variant::int32(result);
+}
+
+int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
+                           QString& error) {
+  ++requests_[QStringLiteral("ejecutarsql")];
+  try {
+    runStatement(statementAndValues.items(), expected);
+    return 0;
+  } catch (const std::exception& e) {
+    error = rtl::messageOf(e);
+    return 1;
+  }
+}
+
+void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant& expected) {
+  if (items.empty())
+    throw rtl::Exception(QStringLiteral("No se recibió la sentencia a ejecutar"));
+  Transaction tx(*database_);
+  Statement& stmt = database_->prepare(items[0].toString());
+  const QStringList& names = stmt.parameterNames();
+  if (static_cast<size_t>(names.size()) != items.size() - 1)
+    throw rtl::Exception(QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
+                             .arg(names.size())
+                             .arg(items.size() - 1));
+  for (int i = 0; i < names.size(); ++i)
+    stmt.bind(i, items[static_cast<size_t>(i) + 1]);
+  while (stmt.next()) {
+  }
+  const long long changed = stmt.rowsAffected();
+  stmt.reset();
+  if (expected.kind() == rtl::VarKind::Array && !expected.items().empty()) {
+    const long long wanted = expected.items()[0].toInt64();
+    if (changed != wanted)
+      throw rtl::Exception(
+          QStringLiteral("La actualización afectaría %1 movimientos y el archivo contiene %2; "
+                         "no se actualizó ningún movimiento.")
+              .arg(changed)
+              .arg(wanted));
+  }
+  tx.commit();
 }
 
 int AppServer::TotalRequests() const {

@@ -24,6 +24,13 @@ public:
 
   rtl::Variant Invoke(const QString& method, const std::vector<rtl::Variant*>& args) override;
 
+  // The remote method: runs one statement (element 0 of the first argument) with elements 1..n
+  // bound to its parameters in order of appearance, in a transaction. The second argument,
+  // when it holds a number, is the count of rows the statement must change; any other count
+  // undoes it. Returns 0 on success; otherwise undoes and puts the reason into the third.
+  int EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
+                  QString& error);
+
   // Requests answered per provider, so callers can check that needless ones are spared.
   int RequestCount(const QString& provider) const { return requests_.value(provider.toLower()); }
   int TotalRequests() const;
@@ -32,6 +39,7 @@ public:
   Database& database() { return *database_; }
 
 private:
+  void runStatement(const rtl::VariantArray& items, const rtl::Variant& expected);
   QString statementFor(const QString& provider, const QString& commandText) const;
 
   std::unique_ptr<Database> database_;
