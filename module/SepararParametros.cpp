@@ -6,26 +6,12 @@
 #include <QStringView>
 
 #include "host/forms/HostVariables.h"
+#include "module/TrimBlanks.h"
 
 namespace {
 
 constexpr char16_t kSpace = u' ';
 constexpr char16_t kQuote = u'"';
-
-// Trimming removes spaces and every control character, nothing above code 32.
-bool isBlank(QChar c) {
-  return c.unicode() <= 32;
-}
-
-QStringView trimBlanks(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && isBlank(text[begin]))
-    ++begin;
-  while (end > begin && isBlank(text[end - 1]))
-    --end;
-  return text.sliced(begin, end - begin);
-}
 
 // The word at the front of the text ends at a space or a double quote; the last word ends with the
 // text. Tabs and other control characters belong to the word.
