@@ -1,0 +1,13 @@
+#pragma once
+// Texts of the movement's numbers as the interface file carries them.
+#include <QString>
+
+#include "platform/rtl/Variant.h"
+
+// Whole units followed by two digits of hundredths, with no separators: 2.75 gives "275",
+// 7 gives "700". The value is rounded to whole cents first, so hundredths that round up carry
+// into the units (2.996 gives "300"); a negative amount is a minus sign and its magnitude.
+QString amountText(double value);
+
+// The general decimal text of a third-party code; empty for no value.
+QString thirdPartyText(const rtl::Variant& value);

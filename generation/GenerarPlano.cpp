@@ -1,0 +1,80 @@
+// One generation run: build the records, write the file, and mark the movements on request,
+// in an order where a movement is never marked without being in the delivered file.
+#include "generation/DNmDalvo.h"
+#include "host/components/SDCOMConnection.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/Dialogs.h"
+#include "ui/UNmDalvo.h"
+
+namespace {
+
+const QString kUpdate = QStringLiteral(
+    "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
+    "ACT_USUA = :P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE ");
+
+// The selection condition of the movement query: from its first "WHERE" up to an ordering
+// clause. A query without one has no condition to reuse, and an update without a condition
+// would mark every movement, so that is refused.
+QString selectionCondition(const QString& statement) {
+  const qsizetype where = statement.indexOf(QLatin1String("WHERE"));
+  if (where < 0)
+    throw rtl::Exception(QStringLiteral("La consulta de movimientos no tiene condición WHERE"));
+  QString condition = statement.mid(where);
+  qsizetype order = condition.indexOf(QLatin1String("order"));
+  if (order < 0)
+    order = condition.indexOf(QLatin1String("ORDER"));
+  if (order >= 0)
+    condition.truncate(order);
+  return condition;
+}
+
+} // namespace
+
+QString TDtmNmDalvo::SentenciaActualizacion() const {
+  return QString(kUpdate).replace(QStringLiteral("WHERE"), selectionCondition(QryNmNcmov->SQLText()),
+                                  Qt::CaseInsensitive);
+}
+
+// Marks the movements of the query as generated; the server refuses when the rows it would
+// change are not exactly the records in the file.
+void TDtmNmDalvo::MarcarGenerados(int records) {
+  rtl::Variant statement(rtl::VariantArray{
+      rtl::Variant(SentenciaActualizacion()), rtl::Variant::date(rtl::now()),
+      rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M")),
+      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECINIC")).AsDateTime()),
+      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECFINA")).AsDateTime())});
+  rtl::Variant expected(rtl::VariantArray{rtl::Variant::int32(records)});
+  rtl::Variant error(QString{});
+  const rtl::Variant result =
+      FrmNmDalvo->DCOMCnction->AppServer().Invoke(QStringLiteral("EjecutarSQL"),
+                                                  {&statement, &expected, &error});
+  if (!(result == rtl::Variant::int32(0)))
+    throw rtl::Exception(QStringLiteral("Error al actualizar tabla de movimiento contable: ") +
+                         QChar(10) + QChar(13) + error.toString());
+}
+
+void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
+  try {
+    LLenarCDS();
+    const int movements = QryNmNcmov->RecordCount();
+    const int records = CdsPlano.RecordCount();
+    const bool stopped = records < movements;
+    PendingFile file = PrepararTXT(CdsPlano, Archivo);
+    const bool mark = gBlCambiarEstado && !stopped;
+    if (mark) {
+      MarcarGenerados(records);
+      file.keep(); // the movements are marked now: their file must survive whatever follows
+    }
+    file.commit();
+    QString message = QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo;
+    if (stopped)
+      message += QStringLiteral("\r\nEl proceso fue detenido: el plano contiene %1 de %2 movimientos")
+                     .arg(records)
+                     .arg(movements) +
+                 (gBlCambiarEstado ? QStringLiteral(" y no se actualizó el estado de los movimientos.")
+                                   : QStringLiteral("."));
+    vcl::ShowMessage(message);
+  } catch (const std::exception& e) {
+    throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
+  }
+}
