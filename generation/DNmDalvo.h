@@ -46,6 +46,7 @@ public:
   bool EnEntornoDesarrollo();
 
 private:
+  friend struct SumarDiasHabilesProbe; // its tests call the private calendar routine
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
 
   std::vector<SClientDataSet*> remoteDataSets() const;

@@ -1,0 +1,240 @@
+// The due date a number of business days after a base date, walked on the company's calendar
+// through the form's free query and the real server.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "generation/DNmDalvo.h"
+#include "generation/SumarDiasHabiles.h"
+#include "host/appserver/Database.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/Application.h"
+#include "tests/support/LoadedModule.h"
+#include "ui/UNmDalvo.h"
+
+using rtl::encodeDate;
+using rtl::encodeTime;
+using rtl::TDateTime;
+using rtl::Variant;
+
+// The data module keeps the routine private; its tests reach it through this friend.
+struct SumarDiasHabilesProbe {
+  static TDateTime call(int days, TDateTime base) {
+    return DtmNmDalvo->SumarDiasHabiles(days, base);
+  }
+};
+
+namespace {
+
+TDateTime at(int y, int m, int d, int h = 0, int n = 0) {
+  return encodeDate(y, m, d) + encodeTime(h, n, 0, 0);
+}
+
+bool isWeekend(TDateTime day) {
+  const int fromSaturday = static_cast<int>(day) % 7; // day 0 of the scale is a Saturday
+  return fromSaturday == 0 || fromSaturday == 1;
+}
+
+using DayKind = std::function<const char *(TDateTime)>;
+
+// Weekdays are business days; Saturdays, Sundays and the holidays are not.
+DayKind workweek(std::initializer_list<TDateTime> holidays = {}) {
+  const std::vector<TDateTime> off(holidays);
+  return [off](TDateTime day) {
+    if (isWeekend(day))
+      return "D";
+    return std::find(off.begin(), off.end(), day) != off.end() ? "F" : "H";
+  };
+}
+
+DayKind always(const char *kind) {
+  return [kind](TDateTime) { return kind; };
+}
+
+class SumarDiasHabilesTest : public ::testing::Test {
+protected:
+  SumarDiasHabilesTest() {
+    appserver::Transaction fill(db.db());
+    db.addCompany(1);
+    db.addCompany(2);
+    takes(1, 1, "C");
+    takes(1, 2, "C");
+    takes(1, 0, "D"); // a type the calendar statement does not take
+    takes(2, 1, "C");
+    days(1, 1, at(2024, 2, 20), at(2024, 4, 30), workweek({at(2024, 3, 20), at(2024, 3, 21)}));
+    days(1, 1, at(2024, 5, 2), at(2024, 5, 3), always("H"));
+    days(1, 1, at(2024, 5, 4), at(2024, 5, 4), always("D"));
+    days(1, 1, at(2024, 6, 1), at(2024, 6, 30), always("D"));
+    // Every day a business day, in calendars that must not be walked for company 1.
+    days(1, 2, at(2024, 2, 20), at(2024, 6, 30), always("H"));
+    days(1, 0, at(2024, 2, 20), at(2024, 6, 30), always("H"));
+    days(1, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"), "XX");
+    days(2, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"));
+    fill.commit();
+    module.emplace(db);
+  }
+  ~SumarDiasHabilesTest() override { vcl::Application().SetTag(1); }
+
+  void takes(int company, int type, const char *diaToma) {
+    db.exec(QStringLiteral("INSERT INTO NM_PARES (COD_EMPR, COD_PARE, DIA_TOMA) "
+                           "VALUES (:E, :P, :D)"),
+            {Variant::int16(company), Variant::int16(type), Variant(diaToma)});
+  }
+
+  void days(int company, int type, TDateTime from, TDateTime to, const DayKind &kind,
+            const char *ini = "BI") {
+    for (TDateTime day = from; day <= to; day += 1)
+      db.exec(QStringLiteral("INSERT INTO GN_CALEN (COD_EMPR, INI_TIPC, COD_TIPC, FEC_CALE, "
+                             "TIP_DIAS, IND_LABO) VALUES (:E, :I, :T, :F, :D, 'S')"),
+              {Variant::int16(company), Variant(ini), Variant::int16(type), Variant::date(day),
+               Variant(kind(day))});
+  }
+
+  SClientDataSet &qryGeneral() { return *module->form().QryGeneral; }
+
+  void expectLeftEmpty() {
+    SClientDataSet &q = qryGeneral();
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.SQL().isEmpty());
+    EXPECT_TRUE(q.CommandText().isEmpty());
+    EXPECT_TRUE(q.Filter().isEmpty());
+    EXPECT_FALSE(q.Filtered());
+  }
+
+  TestDatabase db;
+  std::optional<LoadedModule> module;
+};
+
+TEST_F(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
+  struct Case {
+    const char *name;
+    int company, days;
+    TDateTime base, expected;
+  } cases[] = {
+      {"five after a Friday is the next Friday", 1, 5, at(2024, 3, 1), at(2024, 3, 8)},
+      {"one after a Friday is the Monday", 1, 1, at(2024, 3, 1), at(2024, 3, 4)},
+      {"ten after a Friday cross two weekends", 1, 10, at(2024, 3, 1), at(2024, 3, 15)},
+      {"two holidays make the fifth the ninth row", 1, 5, at(2024, 3, 18), at(2024, 3, 27)},
+      {"only rows of the lower type are walked", 1, 5, at(2024, 5, 1), at(2024, 5, 4)},
+      {"a window without business days is walked to its last day", 1, 5, at(2024, 5, 31),
+       at(2024, 6, 20)},
+      {"another company walks its own calendar", 2, 5, at(2024, 3, 1), at(2024, 3, 6)},
+      {"a company without calendar counts calendar days", 3, 5, at(2024, 3, 8), at(2024, 3, 13)},
+      {"no rows in the window count calendar days", 1, 5, at(2030, 1, 1), at(2030, 1, 6)},
+      {"no days give the base date", 1, 0, at(2024, 3, 1), at(2024, 3, 1)},
+      {"negative days go back in calendar days", 1, -2, at(2024, 3, 1), at(2024, 2, 28)},
+  };
+  for (const Case &c : cases) {
+    vcl::Application().SetTag(c.company);
+    EXPECT_EQ(SumarDiasHabilesProbe::call(c.days, c.base), c.expected) << c.name;
+  }
+}
+
+TEST_F(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsTheTime) {
+  SClientDataSet &q = qryGeneral();
+  QStringList lines;
+  std::vector<std::pair<QString, Variant>> params;
+  bool filteredAtOpen = true;
+  q.AfterOpen = [&](db::TDataSet &) {
+    lines = q.SQL();
+    for (const db::TParam &p : q.Params())
+      params.emplace_back(p.Name(), p.Value());
+    filteredAtOpen = q.Filtered() || !q.Filter().isEmpty();
+  };
+  const TDateTime base = at(2024, 4, 8, 10, 30); // a Monday
+  const TDateTime due = SumarDiasHabilesProbe::call(5, base);
+  q.AfterOpen = nullptr;
+
+  EXPECT_EQ(due, at(2024, 4, 15, 10, 30));
+  const QStringList statement = {
+      QStringLiteral(" SELECT                                       "),
+      QStringLiteral("   COD_TIPC, FEC_CALE, TIP_DIAS, IND_LABO     "),
+      QStringLiteral(" FROM GN_CALEN A                              "),
+      QStringLiteral(" INNER JOIN NM_PARES B                        "),
+      QStringLiteral("   ON  A.COD_EMPR = B.COD_EMPR                "),
+      QStringLiteral("   AND A.COD_TIPC = B.COD_PARE                "),
+      QStringLiteral(" WHERE A.COD_EMPR = :CODEMPR                  "),
+      QStringLiteral("   AND A.INI_TIPC = :INITIPC                  "),
+      QStringLiteral("   AND B.DIA_TOMA = :DIATOMA                  "),
+      QStringLiteral("   AND FEC_CALE BETWEEN :FECINIC AND :FECFINA "),
+      QStringLiteral(" ORDER BY A.COD_TIPC, A.FEC_CALE              "),
+  };
+  EXPECT_EQ(lines, statement);
+  EXPECT_FALSE(filteredAtOpen);
+  ASSERT_EQ(params.size(), 5u);
+  const std::pair<const char *, Variant> expected[] = {
+      {"CODEMPR", Variant::int32(1)},
+      {"INITIPC", Variant("BI")},
+      {"DIATOMA", Variant("C")},
+      {"FECINIC", Variant::date(at(2024, 4, 9, 10, 30))},
+      {"FECFINA", Variant::date(at(2024, 4, 28, 10, 30))},
+  };
+  for (size_t i = 0; i < params.size(); ++i) {
+    EXPECT_EQ(params[i].first, QLatin1String(expected[i].first));
+    EXPECT_EQ(params[i].second.kind(), expected[i].second.kind()) << expected[i].first;
+    EXPECT_TRUE(params[i].second == expected[i].second) << expected[i].first;
+  }
+}
+
+TEST_F(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
+  SClientDataSet &q = qryGeneral();
+  q.SetSQL({QStringLiteral("SELECT 2 AS COD_TIPC")}); // left open and filtered by an earlier use
+  q.SetFilter(QStringLiteral("COD_TIPC = 1"));
+  q.SetFiltered(true);
+  q.Open();
+  EXPECT_EQ(SumarDiasHabilesProbe::call(5, at(2024, 5, 1)), at(2024, 5, 4));
+  expectLeftEmpty();
+}
+
+TEST_F(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterAFailure) {
+  db.exec(QStringLiteral("DROP TABLE NM_PARES"));
+  EXPECT_THROW(SumarDiasHabilesProbe::call(5, at(2024, 3, 1)), rtl::Exception);
+  expectLeftEmpty();
+}
+
+// The statement's inner join never yields a null type, so the walk is tried on calendars
+// held in memory.
+class Calendar {
+public:
+  Calendar() {
+    rows.AddField({QStringLiteral("COD_TIPC"), db::FieldType::SmallInt, 0, false, {}});
+    rows.AddField({QStringLiteral("TIP_DIAS"), db::FieldType::String, 1, true, {}});
+    rows.CreateDataSet();
+  }
+  Calendar &day(Variant type, const char *kind) {
+    rows.Append();
+    rows.FieldByName(QStringLiteral("COD_TIPC")).SetValue(std::move(type));
+    rows.FieldByName(QStringLiteral("TIP_DIAS")).SetValue(Variant(kind));
+    rows.Post();
+    return *this;
+  }
+  db::TClientDataSet rows{QStringLiteral("Calendario")};
+};
+
+TEST(RecorrerCalendario, ANullFirstTypeSetsNoFilterAndWalksEveryType) {
+  Calendar c;
+  c.day(Variant::null(), "H").day(Variant::int16(1), "D").day(Variant::int16(1), "H");
+  c.day(Variant::int16(2), "H").day(Variant::int16(2), "H");
+  EXPECT_EQ(RecorrerCalendario(c.rows, 3), 4);
+  EXPECT_FALSE(c.rows.Filtered());
+  EXPECT_TRUE(c.rows.Filter().isEmpty());
+}
+
+TEST(RecorrerCalendario, TheFirstRowsTypeNarrowsTheWalk) {
+  Calendar c;
+  c.day(Variant::int16(1), "D").day(Variant::int16(2), "H").day(Variant::int16(1), "H");
+  c.day(Variant::int16(2), "H").day(Variant::int16(1), "D");
+  EXPECT_EQ(RecorrerCalendario(c.rows, 5), 3);
+  EXPECT_EQ(c.rows.Filter(), QStringLiteral("COD_TIPC = 1"));
+  EXPECT_TRUE(c.rows.Filtered());
+  EXPECT_EQ(RecorrerCalendario(c.rows, 1), 2);
+}
+
+TEST(RecorrerCalendario, AnEmptyCalendarWalksNothing) {
+  Calendar c;
+  EXPECT_EQ(RecorrerCalendario(c.rows, 5), 0);
+  EXPECT_FALSE(c.rows.Filtered());
+}
+
+} // namespace
