@@ -18,8 +18,12 @@ void ensureApplication() {
 LoadedModule::LoadedModule(TestDatabase& database, int company) {
   ensureApplication();
   vcl::SetDialogProvider(&dialogs);
-  gStProtocolo = QStringLiteral("sqlite");
-  gStAliasCnx = database.path();
+  const appserver::ConnectionValues values = database.connectionValues();
+  gStProtocolo = values.protocol;
+  gStAliasCnx = values.alias;
+  gStParSrv = values.server;
+  gStParUsu = values.user;
+  gStParPas = values.password;
   gStParEmp = QString::number(company);
   gStCodiUsua = QStringLiteral("PRUEBAS");
   DtmNmDalvo = new TDtmNmDalvo;

@@ -1,8 +1,14 @@
 #include "tests/support/TestDatabase.h"
 
 #include "platform/rtl/DateTime.h"
+#include "tests/support/PostgresServer.h"
 
-TestDatabase::TestDatabase() {
+TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
+  if (engine_ == Engine::Postgres) { // the cluster's template database holds the schema
+    name_ = PostgresServer::instance().createDatabase();
+    db_ = appserver::Database::open(connectionValues());
+    return;
+  }
   path_ = dir_.filePath(QStringLiteral("test.db"));
   appserver::ConnectionValues values = connectionValues();
   values.create = true;
@@ -10,9 +16,20 @@ TestDatabase::TestDatabase() {
   appserver::createSchema(*db_);
 }
 
-TestDatabase::~TestDatabase() = default;
+TestDatabase::~TestDatabase() {
+  db_.reset();
+  if (engine_ != Engine::Postgres)
+    return;
+  try {
+    PostgresServer::instance().dropDatabase(name_);
+  } catch (const std::exception &e) { // the cluster goes away with the program anyway
+    qWarning("could not drop %s: %s", qPrintable(name_), e.what());
+  }
+}
 
 appserver::ConnectionValues TestDatabase::connectionValues() const {
+  if (engine_ == Engine::Postgres)
+    return PostgresServer::instance().connectionValues(name_);
   appserver::ConnectionValues values;
   values.protocol = QStringLiteral("sqlite");
   values.alias = path_;

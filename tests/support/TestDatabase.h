@@ -1,5 +1,6 @@
 #pragma once
-// A throwaway database for one test: a fresh file with the server schema, rows inserted by the
+// A throwaway database for one test, on either engine: a fresh SQLite file or a fresh database
+// of the test program's PostgreSQL cluster, both with the server schema, rows inserted by the
 // test itself so the reader sees the data that makes the case.
 #include <QString>
 #include <QTemporaryDir>
@@ -8,12 +9,17 @@
 
 #include "host/appserver/Database.h"
 
+enum class Engine { Sqlite, Postgres };
+
 class TestDatabase {
 public:
-  TestDatabase();
+  explicit TestDatabase(Engine engine = Engine::Sqlite);
   ~TestDatabase();
 
+  Engine engine() const { return engine_; }
+  // The SQLite file; empty on PostgreSQL.
   const QString& path() const { return path_; }
+  // What the host hands over at load to reach this database.
   appserver::ConnectionValues connectionValues() const;
   appserver::Database& db() { return *db_; }
 
@@ -26,8 +32,10 @@ public:
   void addCompany(int code, const QString& name = QStringLiteral("EMPRESA DE PRUEBA"));
 
 private:
+  Engine engine_;
   QTemporaryDir dir_;
   QString path_;
+  QString name_; // the PostgreSQL database
   std::unique_ptr<appserver::Database> db_;
 };
 

@@ -1,0 +1,127 @@
+#include "host/appserver/PostgresConnection.h"
+
+#include <libpq-fe.h>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+namespace {
+
+struct ServerAddress {
+  QByteArray host;
+  QByteArray port;
+};
+
+// "host", "host:port", "[v6 address]:port", "/socket/folder" or "/socket/folder:port".
+ServerAddress addressOf(const QString &server) {
+  const QString s = server.trimmed();
+  const qsizetype close = s.startsWith(u'[') ? s.indexOf(u']') : -1;
+  if (close > 0) {
+    const QString rest = s.mid(close + 1);
+    return {s.mid(1, close - 1).toUtf8(),
+            rest.startsWith(u':') ? rest.mid(1).toUtf8() : QByteArray()};
+  }
+  const qsizetype colon = s.indexOf(u':');
+  if (colon > 0 && s.lastIndexOf(u':') == colon) // a bare v6 address has several
+    return {s.left(colon).toUtf8(), s.mid(colon + 1).toUtf8()};
+  return {s.toUtf8(), {}};
+}
+
+// Session settings that the value conversions rely on: ISO date-times, exact floats, UTF-8.
+const char *const kOptions =
+    "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning";
+
+QString withoutSecret(QString message, const QString &secret) {
+  if (!secret.isEmpty())
+    message.replace(secret, QStringLiteral("****"));
+  return message;
+}
+
+QString serverName(const QString &server) {
+  return server.trimmed().isEmpty() ? QStringLiteral("el servidor local") : server.trimmed();
+}
+
+} // namespace
+
+void ResultDeleter::operator()(pg_result *result) const {
+  PQclear(result);
+}
+
+PostgresConnection::PostgresConnection(const ConnectionValues &values) {
+  if (values.alias.trimmed().isEmpty())
+    throw rtl::Exception(QStringLiteral("No se ha indicado la base de datos"));
+  const ServerAddress address = addressOf(values.server);
+  const QByteArray database = values.alias.trimmed().toUtf8();
+  const QByteArray user = values.user.toUtf8();
+  const QByteArray password = values.password.toUtf8();
+  std::vector<const char *> keys;
+  std::vector<const char *> settings;
+  const auto add = [&](const char *key, const char *value) {
+    if (value && *value) {
+      keys.push_back(key);
+      settings.push_back(value);
+    }
+  };
+  add("host", address.host.constData());
+  add("port", address.port.constData());
+  add("dbname", database.constData());
+  add("user", user.constData());
+  add("password", password.constData());
+  add("client_encoding", "UTF8");
+  add("application_name", "tarvel");
+  add("connect_timeout", "10");
+  add("options", kOptions);
+  keys.push_back(nullptr);
+  settings.push_back(nullptr);
+  // The database name is only a name: never read as connection settings.
+  conn_ = PQconnectdbParams(keys.data(), settings.data(), 0);
+  if (PQstatus(conn_) == CONNECTION_OK)
+    return;
+  const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
+  PQfinish(conn_);
+  conn_ = nullptr;
+  throw rtl::Exception(
+      withoutSecret(QStringLiteral("No se pudo conectar con la base de datos %1 en %2: %3")
+                        .arg(values.alias.trimmed(), serverName(values.server), reason),
+                    values.password));
+}
+
+PostgresConnection::~PostgresConnection() {
+  PQfinish(conn_);
+}
+
+bool PostgresConnection::inTransaction() const {
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PostgresConnection::run(const QString &sql) {
+  check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
+}
+
+PostgresResult PostgresConnection::check(PostgresResult result, const QString &context) const {
+  const ExecStatusType status = PQresultStatus(result.get());
+  if (result &&
+      (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY))
+    return result;
+  fail(context, result.get());
+}
+
+void PostgresConnection::fail(const QString &context, const pg_result *result) const {
+  const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  QString reason = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).simplified();
+  if (const char *detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
+    reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());
+  if (reason.isEmpty())
+    reason = QStringLiteral("el servidor no respondió");
+  throw rtl::Exception(
+      withoutPassword(context.isEmpty() ? reason : context + QStringLiteral(": ") + reason));
+}
+
+QString PostgresConnection::withoutPassword(QString message) const {
+  return withoutSecret(std::move(message), QString::fromUtf8(PQpass(conn_)));
+}
+
+} // namespace appserver

@@ -1,0 +1,35 @@
+#pragma once
+// The server engine: a PostgreSQL database through libpq. The connection values name the
+// server (host[:port]), the database (alias), and the login (user and password).
+#include <QHash>
+#include <memory>
+
+#include "host/appserver/Database.h"
+#include "host/appserver/PostgresConnection.h"
+
+namespace appserver {
+
+class PostgresStatement;
+
+class PostgresDatabase : public Database {
+public:
+  explicit PostgresDatabase(const ConnectionValues &values);
+  ~PostgresDatabase() override;
+
+  QString engine() const override { return QStringLiteral("postgresql"); }
+  Statement &prepare(const QString &sql) override;
+  void execute(const QString &sql) override;
+  void executeScript(const QString &script) override;
+  void begin() override;
+  void commit() override;
+  void rollback() override;
+
+private:
+  void requireTransaction() const;
+
+  PostgresConnection connection_;
+  QHash<QString, std::shared_ptr<PostgresStatement>> statements_;
+  int prepared_ = 0;
+};
+
+} // namespace appserver

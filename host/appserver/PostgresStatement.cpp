@@ -1,0 +1,89 @@
+#include "host/appserver/PostgresStatement.h"
+
+#include <libpq-fe.h>
+
+#include "host/appserver/PostgresRunGuard.h"
+#include "host/appserver/PostgresStatementText.h"
+#include "host/appserver/PostgresTypes.h"
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+PostgresStatement::PostgresStatement(PostgresConnection &connection, const QString &sql,
+                                     const QByteArray &name)
+    : connection_(connection), name_(name) {
+  const PostgresStatementText text = translateStatement(sql);
+  if (text.empty)
+    throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
+  if (text.several)
+    throw rtl::Exception(QStringLiteral("Solo se admite una sentencia por solicitud"));
+  names_ = text.names;
+  query_ = text.query;
+  values_.resize(static_cast<size_t>(names_.size()));
+  // The server infers each parameter's type from where it stands in the statement.
+  connection_.check(PostgresResult(PQprepare(connection_.handle(), name_.constData(),
+                                             text.sql.toUtf8().constData(), 0, nullptr)),
+                    QStringLiteral("Error al preparar la sentencia"));
+  describe();
+}
+
+void PostgresStatement::describe() {
+  const PostgresResult d =
+      connection_.check(PostgresResult(PQdescribePrepared(connection_.handle(), name_.constData())),
+                        QStringLiteral("Error al preparar la sentencia"));
+  if (PQnparams(d.get()) != static_cast<int>(names_.size()))
+    throw rtl::Exception(
+        QStringLiteral("Error al preparar la sentencia: marcas de parámetro no reconocidas"));
+  for (int i = 0; i < PQnfields(d.get()); ++i)
+    columns_.push_back(postgresColumn(QString::fromUtf8(PQfname(d.get(), i)), PQftype(d.get(), i),
+                                      PQfmod(d.get(), i)));
+}
+
+void PostgresStatement::bind(int index, const rtl::Variant &value) {
+  if (index < 0 || index >= static_cast<int>(values_.size()))
+    throw rtl::Exception(
+        QStringLiteral("Error al asignar el parámetro %1: no existe").arg(index + 1));
+  values_[static_cast<size_t>(index)] = postgresParameter(value);
+}
+
+PostgresResult PostgresStatement::run() {
+  std::vector<const char *> values;
+  for (const auto &v : values_)
+    values.push_back(v ? v->constData() : nullptr);
+  PostgresRunGuard guard(connection_, query_);
+  PostgresResult result =
+      connection_.check(PostgresResult(PQexecPrepared(connection_.handle(), name_.constData(),
+                                                      static_cast<int>(values.size()),
+                                                      values.data(), nullptr, nullptr, 0)),
+                        QStringLiteral("Error al ejecutar la sentencia"));
+  guard.finish();
+  return result;
+}
+
+bool PostgresStatement::next() {
+  if (!result_)
+    result_ = run();
+  ++row_;
+  return row_ < PQntuples(result_.get());
+}
+
+rtl::Variant PostgresStatement::value(int index) const {
+  if (!result_ || row_ < 0 || row_ >= PQntuples(result_.get()))
+    throw rtl::Exception(QStringLiteral("No hay una fila actual"));
+  if (PQgetisnull(result_.get(), row_, index))
+    return rtl::Variant::null();
+  return postgresValue(columns_.at(static_cast<size_t>(index)),
+                       PQgetvalue(result_.get(), row_, index),
+                       PQgetlength(result_.get(), row_, index));
+}
+
+long long PostgresStatement::rowsAffected() const {
+  return result_ ? QByteArray(PQcmdTuples(result_.get())).toLongLong() : 0;
+}
+
+void PostgresStatement::reset() {
+  result_.reset();
+  row_ = -1;
+}
+
+} // namespace appserver

@@ -1,0 +1,42 @@
+#pragma once
+// A statement prepared on the PostgreSQL server, its parameters sent as text. Running it reads
+// the whole result at once; the rows are then walked here.
+#include <QByteArray>
+#include <optional>
+#include <vector>
+
+#include "host/appserver/Database.h"
+#include "host/appserver/PostgresConnection.h"
+
+namespace appserver {
+
+class PostgresStatement : public Statement {
+public:
+  // The name is the server-side name of the prepared statement, unique in the session.
+  PostgresStatement(PostgresConnection &connection, const QString &sql, const QByteArray &name);
+
+  const QStringList &parameterNames() const override { return names_; }
+  void bind(int index, const rtl::Variant &value) override;
+  bool next() override;
+  int columnCount() const override { return static_cast<int>(columns_.size()); }
+  ColumnInfo column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
+  rtl::Variant value(int index) const override;
+  long long rowsAffected() const override;
+  bool readOnly() const override { return query_; }
+  void reset() override;
+
+private:
+  void describe();
+  PostgresResult run();
+
+  PostgresConnection &connection_;
+  QByteArray name_;
+  QStringList names_;
+  bool query_ = false;
+  std::vector<ColumnInfo> columns_;
+  std::vector<std::optional<QByteArray>> values_;
+  PostgresResult result_;
+  int row_ = -1;
+};
+
+} // namespace appserver

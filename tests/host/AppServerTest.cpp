@@ -1,0 +1,413 @@
+// The application server on both engines: the same rows, field types and failures from one set
+// of cases.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/appserver/AppServer.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/Engines.h"
+
+using db::FieldType;
+using rtl::Variant;
+
+namespace {
+
+struct Value {
+  const char *name;
+  Variant value;
+};
+
+db::TParams paramsOf(const std::vector<Value> &values) {
+  db::TParams params;
+  for (const Value &v : values)
+    params.Add(db::TParam(QString::fromUtf8(v.name))).SetValue(v.value);
+  return params;
+}
+
+class AppServerTest : public ::testing::TestWithParam<Engine> {
+protected:
+  AppServerTest() {
+    db.addCompany(1);
+    db.addCompany(2, QStringLiteral("OTRA"));
+    server =
+        std::make_unique<appserver::AppServer>(appserver::Database::open(db.connectionValues()));
+  }
+
+  db::DataPacket records(const char *provider, const std::vector<Value> &values = {},
+                         const QString &sql = {}) {
+    return server->GetRecords(QString::fromUtf8(provider), sql, paramsOf(values));
+  }
+  db::DataPacket query(const QString &sql, const std::vector<Value> &values = {}) {
+    return records("DtsPGeneral", values, sql);
+  }
+  void account(int cont, const char *cuenta, const char *nombre, const char *base) {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, NOM_CUEN, MAN_BASE) "
+                       "VALUES (1, :CONT, :CUEN, :NOM, :BASE)"),
+        {Variant::int16(cont), Variant(QString::fromUtf8(cuenta)),
+         Variant(QString::fromUtf8(nombre)), Variant(QString::fromUtf8(base))});
+  }
+  void movement(Variant date, const char *account = "5105") {
+    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CUEN, EST_MOVI) "
+                           "VALUES (1, :F, :C, 'P')"),
+            {date, Variant(QString::fromUtf8(account))});
+  }
+  long long count(const char *table) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table)))
+        .toInt64();
+  }
+
+  TestDatabase db{GetParam()};
+  std::unique_ptr<appserver::AppServer> server;
+};
+
+const db::FieldDef &field(const db::DataPacket &packet, const char *name) {
+  for (const db::FieldDef &f : packet.fields)
+    if (f.name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+      return f;
+  throw std::runtime_error(std::string("no field ") + name);
+}
+
+const Variant &valueOf(const db::DataPacket &packet, size_t row, const char *name) {
+  for (size_t c = 0; c < packet.fields.size(); ++c)
+    if (packet.fields[c].name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+      return packet.rows.at(row).at(c);
+  throw std::runtime_error(std::string("no field ") + name);
+}
+
+struct FieldCheck {
+  const char *name;
+  FieldType type;
+  int size; // text only
+  bool fixed;
+  Variant first; // value in the first row
+};
+
+struct ProviderCase {
+  const char *provider;
+  std::vector<Value> params;
+  size_t fieldCount;
+  size_t rowCount;
+  std::vector<FieldCheck> fields;
+};
+
+TEST_P(AppServerTest, EveryHeldProviderReturnsItsFieldsTypedAndTrimmed) {
+  db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr, cod_pens, act_usua, act_hora, act_esta, "
+                         "CAS_CONT, COD_RMPL) VALUES (1, 11, 'ANA', :H, 'M', 70000, 9)"),
+          {dt(2024, 3, 1, 8, 30)});
+  db.exec(QStringLiteral("INSERT INTO NM_CONCE VALUES (1, 12, 'SUELDO'), (1, 13, 'OTRO')"));
+  db.exec(QStringLiteral("INSERT INTO NM_BEPRO VALUES (1, 'S', 5, 'SALUD UNO', 'E', 20), "
+                         "(1, 'P', 7, 'PENSION', 'E', 21), (2, 'A', 1, 'OTRA', 'E', 1)"));
+  account(3, "5105", "SUELDOS", "S");
+  account(1, "5105", "SUELDOS", "N");
+  account(1, "2505", "SALARIOS POR PAGAR", "N");
+  db.exec(QStringLiteral("INSERT INTO NM_PADEF VALUES (1, 4)"));
+  const std::vector<ProviderCase> cases = {
+      {"DtsPGnEmpre",
+       {},
+       2,
+       2,
+       {{"COD_EMPR", FieldType::SmallInt, 0, false, Variant::int16(1)},
+        {"NOM_EMPR", FieldType::String, 60, false, Variant("EMPRESA DE PRUEBA")}}},
+      {"DtsPNmParco",
+       {{"CODEMPR", Variant::int16(1)}},
+       36,
+       1,
+       {{"cod_pens", FieldType::SmallInt, 0, false, Variant::int16(11)},
+        {"act_usua", FieldType::String, 8, true, Variant("ANA")},
+        {"act_hora", FieldType::DateTime, 0, false, dt(2024, 3, 1, 8, 30)},
+        {"CAS_CONT", FieldType::Integer, 0, false, Variant::int32(70000)},
+        {"COD_RMPL", FieldType::SmallInt, 0, false, Variant::int16(9)}}},
+      {"DtsPNmConce",
+       {{"PSM_COD_EMPR", Variant::int16(1)}, {"PSM_COD_CONC", Variant::int16(12)}},
+       2,
+       1,
+       {{"NOM_CONC", FieldType::String, 40, true, Variant("SUELDO")}}},
+      {"DtsPNmBepro",
+       {{"CODEMPR", Variant::int16(1)}},
+       5,
+       2,
+       {{"IND_PROV", FieldType::String, 1, true, Variant("P")},
+        {"COD_PROV", FieldType::SmallInt, 0, false, Variant::int16(7)},
+        {"NOM_PROV", FieldType::String, 40, true, Variant("PENSION")}}},
+      {"DtsPNmNcmco",
+       {{"PSMCOD_EMPR", Variant::int16(1)},
+        {"PSTCOD_CUEN", Variant("5105")},
+        {"PSTSUB_CUE1", Variant("")},
+        {"PSTSUB_CUE2", Variant("")},
+        {"PSTSUB_CUE3", Variant("")},
+        {"PSTSUB_CUE4", Variant("")},
+        {"PSTSUB_CUE5", Variant("")}},
+       10,
+       2,
+       {{"COD_CONT", FieldType::SmallInt, 0, false, Variant::int16(1)},
+        {"SUB_CUE1", FieldType::String, 20, true, Variant("")},
+        {"NOM_CUEN", FieldType::String, 60, true, Variant("SUELDOS")},
+        {"MAN_BASE", FieldType::String, 1, true, Variant("N")}}},
+      {"DtsPNmPadef",
+       {{"P_COD_EMPR", Variant::int16(1)}},
+       1,
+       1,
+       {{"COD_RTBO", FieldType::SmallInt, 0, false, Variant::int16(4)}}},
+      {"DtsPNcmco",
+       {{"PSMCOD_EMPR", Variant::int16(1)},
+        {"PSMCOD_CONT", Variant::int16(3)},
+        {"PSTCOD_CUEN", Variant("5105")},
+        {"PSTSUB_CUE1", Variant("")},
+        {"PSTSUB_CUE2", Variant("")},
+        {"PSTSUB_CUE3", Variant("")},
+        {"PSTSUB_CUE4", Variant("")},
+        {"PSTSUB_CUE5", Variant("")}},
+       1,
+       1,
+       {{"MAN_BASE", FieldType::String, 1, true, Variant("S")}}},
+  };
+  for (const ProviderCase &c : cases) {
+    SCOPED_TRACE(c.provider);
+    const db::DataPacket packet = records(c.provider, c.params);
+    EXPECT_EQ(packet.fields.size(), c.fieldCount);
+    ASSERT_EQ(packet.rows.size(), c.rowCount);
+    for (const FieldCheck &f : c.fields) {
+      SCOPED_TRACE(f.name);
+      const db::FieldDef &def = field(packet, f.name);
+      EXPECT_EQ(def.type, f.type);
+      EXPECT_EQ(def.fixed, f.fixed);
+      if (f.type == FieldType::String) {
+        EXPECT_EQ(def.size, f.size);
+      }
+      const Variant &v = valueOf(packet, 0, f.name);
+      EXPECT_EQ(v.kind(), f.first.kind());
+      EXPECT_EQ(v, f.first) << v.toString().toStdString();
+    }
+  }
+}
+
+TEST_P(AppServerTest, TextHoldingQuotesOrSemicolonsIsOnlyData) {
+  account(1, "o'x;--", "CON COMILLAS", "S");
+  account(1, "5105", "SUELDOS", "N");
+  const auto lookup = [&](const char *cuenta) {
+    return records("DtsPNmNcmco", {{"PSMCOD_EMPR", Variant::int16(1)},
+                                   {"PSTCOD_CUEN", Variant(cuenta)},
+                                   {"PSTSUB_CUE1", Variant("")},
+                                   {"PSTSUB_CUE2", Variant("")},
+                                   {"PSTSUB_CUE3", Variant("")},
+                                   {"PSTSUB_CUE4", Variant("")},
+                                   {"PSTSUB_CUE5", Variant("")}});
+  };
+  const db::DataPacket found = lookup("o'x;--");
+  ASSERT_EQ(found.rows.size(), 1u);
+  EXPECT_EQ(valueOf(found, 0, "NOM_CUEN"), Variant("CON COMILLAS"));
+  EXPECT_TRUE(lookup("' OR '1'='1").rows.empty());
+  EXPECT_TRUE(lookup("5105'; DELETE FROM NM_NCMCO; --").rows.empty());
+  EXPECT_EQ(count("NM_NCMCO"), 2);
+}
+
+TEST_P(AppServerTest, DateTimesCompareWithBoundValuesToTheSecond) {
+  movement(dt(2024, 1, 5, 10, 29, 59));
+  movement(dt(2024, 1, 5, 10, 30, 0));
+  movement(dt(2024, 1, 6, 0, 0, 0));
+  movement(dt(2024, 1, 6, 10, 30, 0));
+  movement(dt(2024, 1, 6, 10, 30, 1));
+  const db::DataPacket packet =
+      query(QStringLiteral("SELECT FEC_PROC FROM NM_NCMOV WHERE FEC_PROC BETWEEN :FECINIC AND "
+                           ":FECFINA ORDER BY FEC_PROC"),
+            {{"FECINIC", dt(2024, 1, 5, 10, 30)}, {"FECFINA", dt(2024, 1, 6, 10, 30)}});
+  ASSERT_EQ(packet.rows.size(), 3u);
+  EXPECT_EQ(packet.fields[0].type, FieldType::DateTime);
+  EXPECT_EQ(packet.rows[0][0], dt(2024, 1, 5, 10, 30));
+  EXPECT_EQ(packet.rows[1][0], dt(2024, 1, 6));
+  EXPECT_EQ(packet.rows[2][0], dt(2024, 1, 6, 10, 30));
+}
+
+TEST_P(AppServerTest, FreeQueryGivesTheSameTypesAndValuesOnBothEngines) {
+  db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_TERC, COD_CUEN, VAL_TRAN, "
+                         "OBS_ERVA, EST_MOVI) VALUES (1, :F, NULL, '  51 05  ', 0.1, '', 'P')"),
+          {dt(2024, 1, 5)});
+  const db::DataPacket packet = query(
+      QStringLiteral("SELECT COUNT(*) AS N, COD_TERC, COD_CUEN, VAL_TRAN, OBS_ERVA FROM NM_NCMOV "
+                     "WHERE EST_MOVI = :E GROUP BY COD_TERC, COD_CUEN, VAL_TRAN, OBS_ERVA"),
+      {{"E", Variant("P")}});
+  ASSERT_EQ(packet.rows.size(), 1u);
+  EXPECT_EQ(field(packet, "N").type, FieldType::Integer);
+  EXPECT_EQ(valueOf(packet, 0, "N"), Variant::int32(1));
+  EXPECT_TRUE(valueOf(packet, 0, "COD_TERC").isNull());
+  EXPECT_EQ(valueOf(packet, 0, "COD_CUEN"), Variant("  51 05")); // leading blanks are data
+  EXPECT_EQ(valueOf(packet, 0, "VAL_TRAN").toDouble(), 0.1);     // exact, not rounded to text
+  EXPECT_EQ(valueOf(packet, 0, "OBS_ERVA"), Variant(""));
+}
+
+TEST_P(AppServerTest, AQueryCanChangeNothing) {
+  const char *writing[] = {
+      "DELETE FROM GN_EMPRE",
+      "UPDATE GN_EMPRE SET NOM_EMPR = 'X'",
+      "WITH d AS (DELETE FROM GN_EMPRE RETURNING COD_EMPR) SELECT COD_EMPR FROM d",
+      "SELECT COD_EMPR INTO COPIA FROM GN_EMPRE",
+      "SELECT nextval('nm_ncmov_id_movi_seq')", // a function that writes
+      "SELECT COD_EMPR FROM GN_EMPRE; DELETE FROM GN_EMPRE",
+  };
+  for (const char *sql : writing) {
+    SCOPED_TRACE(sql);
+    EXPECT_THROW(query(QString::fromUtf8(sql)), rtl::Exception);
+  }
+  EXPECT_EQ(count("GN_EMPRE"), 2);
+  EXPECT_EQ(query(QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2")).rows.at(0)[0],
+            Variant("OTRA"));
+}
+
+TEST_P(AppServerTest, FailuresAreExceptionsWithTheReason) {
+  const auto messageOf = [](const std::function<void()> &f) {
+    try {
+      f();
+    } catch (const rtl::Exception &e) {
+      return e.message();
+    }
+    return QStringLiteral("(no error)");
+  };
+  EXPECT_EQ(messageOf([&] { records("DtsPNoExiste"); }),
+            QStringLiteral("El servidor no tiene el proveedor DtsPNoExiste"));
+  EXPECT_TRUE(messageOf([&] {
+                query(QStringLiteral("SELECT NO_COLUMN FROM GN_EMPRE"));
+              }).contains(QLatin1String("no_column"), Qt::CaseInsensitive));
+  EXPECT_EQ(messageOf([&] { records("DtsPNmPadef"); }),
+            QStringLiteral("Falta el valor del parámetro P_COD_EMPR"));
+  EXPECT_EQ(messageOf([&] { query(QStringLiteral("  -- nada\n")); }),
+            QStringLiteral("La sentencia está vacía"));
+  // After failures the server still answers.
+  EXPECT_EQ(records("DtsPGnEmpre").rows.size(), 2u);
+}
+
+TEST_P(AppServerTest, AMissingDatabaseIsAClearError) {
+  appserver::ConnectionValues values = db.connectionValues();
+  values.alias = GetParam() == Engine::Sqlite ? QStringLiteral("/nonexistent/folder/none.db")
+                                              : QStringLiteral("no_existe");
+  try {
+    appserver::Database::open(values);
+    FAIL();
+  } catch (const rtl::Exception &e) {
+    EXPECT_TRUE(e.message().contains(values.alias)) << e.message().toStdString();
+  }
+}
+
+TEST_P(AppServerTest, AFailedStatementInATransactionUndoesOnlyItself) {
+  appserver::Database &d = server->database();
+  appserver::Transaction tx(d);
+  const QString insert =
+      QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'N')");
+  const auto add = [&](int code) {
+    appserver::Statement &s = d.prepare(insert);
+    s.bind(0, Variant::int16(code));
+    s.next();
+  };
+  add(3);
+  EXPECT_THROW(add(1), rtl::Exception); // the key exists
+  add(4);
+  // A query in the transaction sees its rows and leaves it able to write.
+  EXPECT_EQ(query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR")).rows.size(),
+            4u);
+  add(5);
+  tx.commit();
+  EXPECT_EQ(count("GN_EMPRE"), 5);
+  EXPECT_THROW(d.commit(), rtl::Exception); // none open
+}
+
+class StateUpdate : public AppServerTest {
+protected:
+  int run(const rtl::Variant &expected, QString &error) {
+    const QString sql = QStringLiteral(
+        "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       ACT_USUA = "
+        ":P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE COD_EMPR > 0\r\n  AND FEC_PROC >= "
+        ":FECINIC\r\n  AND FEC_PROC <= :FECFINA\r\n  AND EST_MOVI = 'P'\r\n ");
+    const Variant args(rtl::VariantArray{Variant(sql), dt(2024, 2, 1, 9, 15), Variant("PRUEBAS"),
+                                         Variant("M"), dt(2024, 1, 1), dt(2024, 1, 31)});
+    return server->EjecutarSQL(args, expected, error);
+  }
+};
+
+TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
+  movement(dt(2024, 1, 1));
+  movement(dt(2024, 1, 31));
+  movement(dt(2024, 2, 1));
+  QString error;
+  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(3)}), error), 1);
+  EXPECT_TRUE(error.contains(QStringLiteral("afectaría 2 movimientos"))) << error.toStdString();
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'")).toInt64(), 0);
+  error.clear();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{}), error), 0) << error.toStdString();
+  const db::DataPacket marked = query(QStringLiteral(
+      "SELECT ACT_HORA, ACT_USUA, ACT_ESTA FROM NM_NCMOV WHERE EST_MOVI = 'G' ORDER BY FEC_PROC"));
+  ASSERT_EQ(marked.rows.size(), 2u);
+  EXPECT_EQ(marked.rows[1][0], dt(2024, 2, 1, 9, 15));
+  EXPECT_EQ(marked.rows[1][1], Variant("PRUEBAS"));
+  EXPECT_EQ(marked.rows[1][2], Variant("M"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AppServerTest, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, StateUpdate, bothEngines(), engineName);
+
+// The login: a wrong password or an unreachable server is a clear error that never shows the
+// password.
+class PostgresLogin : public ::testing::Test {
+protected:
+  QString failureOf(appserver::ConnectionValues values) {
+    values.protocol = QStringLiteral("postgresql");
+    try {
+      appserver::Database::open(values);
+    } catch (const rtl::Exception &e) {
+      EXPECT_FALSE(e.message().contains(values.password)) << e.message().toStdString();
+      return e.message();
+    }
+    ADD_FAILURE() << "connected";
+    return {};
+  }
+  static int closedPort() { // a loopback port that nobody listens on
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    bind(s, reinterpret_cast<sockaddr *>(&a), size);
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &size);
+    close(s);
+    return ntohs(a.sin_port);
+  }
+  TestDatabase db{Engine::Postgres};
+};
+
+TEST_F(PostgresLogin, TheRightPasswordConnects) {
+  EXPECT_NO_THROW(appserver::Database::open(db.connectionValues()));
+}
+
+TEST_F(PostgresLogin, AWrongPasswordIsRefused) {
+  appserver::ConnectionValues values = db.connectionValues();
+  values.password = QStringLiteral("Clave-Equivocada-7781");
+  const QString message = failureOf(values);
+  EXPECT_TRUE(message.startsWith(QLatin1String("No se pudo conectar con la base de datos")));
+  EXPECT_TRUE(message.contains(QLatin1String("password authentication failed")));
+}
+
+TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
+  appserver::ConnectionValues values = db.connectionValues();
+  const QString servers[] = {QStringLiteral("/nonexistent/socket/folder"),
+                             QStringLiteral("127.0.0.1:%1").arg(closedPort())};
+  for (const QString &server : servers) {
+    SCOPED_TRACE(server.toStdString());
+    values.server = server;
+    const QString message = failureOf(values);
+    EXPECT_TRUE(message.contains(server)) << message.toStdString();
+  }
+}
+
+TEST_F(PostgresLogin, TheDatabaseNameIsOnlyAName) {
+  appserver::ConnectionValues values = db.connectionValues();
+  values.alias = QStringLiteral("dbname=postgres user=postgres");
+  EXPECT_TRUE(failureOf(values).contains(QLatin1String("does not exist")));
+}
+
+} // namespace

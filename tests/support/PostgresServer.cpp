@@ -1,0 +1,196 @@
+#include "tests/support/PostgresServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Only names the socket file: the folder is this program's alone, so no port can clash.
+constexpr int kPort = 5433;
+
+QString findBinDir() {
+  const QString configured = qEnvironmentVariable("TARVEL_PG_BINDIR");
+  if (!configured.isEmpty())
+    return configured;
+  const QDir root(QStringLiteral("/usr/lib/postgresql"));
+  QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  std::sort(versions.begin(), versions.end(),
+            [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+  for (const QString &v : versions)
+    if (QFile::exists(root.filePath(v + QStringLiteral("/bin/initdb"))))
+      return root.filePath(v + QStringLiteral("/bin"));
+  throw std::runtime_error("PostgreSQL server programs (initdb) not found: run scripts/setup");
+}
+
+struct ServerUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+std::optional<ServerUser> serverUser() {
+  if (geteuid() != 0)
+    return std::nullopt;
+  const passwd *pw = getpwnam("postgres");
+  if (!pw)
+    throw std::runtime_error("as root the server runs as the 'postgres' user, which is missing");
+  return ServerUser{pw->pw_uid, pw->pw_gid};
+}
+
+// Runs the child as the server user when we are root, and has it end when we do.
+void runAsServerUser(QProcess &process, std::optional<ServerUser> user) {
+  process.setChildProcessModifier([user] {
+    if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
+      _exit(126);
+    prctl(PR_SET_PDEATHSIG, SIGINT); // after setuid, which clears it
+  });
+}
+
+void giveTo(const QString &path, std::optional<ServerUser> user) {
+  if (user && chown(QFile::encodeName(path).constData(), user->uid, user->gid) != 0)
+    throw std::runtime_error("cannot hand " + path.toStdString() + " to the server user");
+}
+
+QString randomPassword() {
+  QByteArray bytes(16, '\0');
+  QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+  return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+PostgresServer &PostgresServer::instance() {
+  static PostgresServer server;
+  return server;
+}
+
+PostgresServer::PostgresServer() : dir_(QDir::tempPath() + QStringLiteral("/tarvel-pg-XXXXXX")) {
+  if (!dir_.isValid())
+    throw std::runtime_error("cannot create a folder for the test cluster");
+  binDir_ = findBinDir();
+  password_ = randomPassword();
+  initialise();
+  start();
+  waitUntilReady();
+  createTemplate();
+}
+
+PostgresServer::~PostgresServer() {
+  admin_.reset();
+  if (postmaster_.state() != QProcess::NotRunning) {
+    ::kill(static_cast<pid_t>(postmaster_.processId()), SIGINT); // fast shutdown
+    if (!postmaster_.waitForFinished(30000))
+      postmaster_.kill();
+    postmaster_.waitForFinished(5000);
+  }
+}
+
+void PostgresServer::initialise() {
+  const std::optional<ServerUser> user = serverUser();
+  giveTo(dir_.path(), user);
+  QProcess initdb;
+  runAsServerUser(initdb, user);
+  initdb.setWorkingDirectory(dir_.path());
+  initdb.setProcessChannelMode(QProcess::MergedChannels);
+  initdb.start(binDir_ + QStringLiteral("/initdb"),
+               {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-U"),
+                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
+                QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"),
+                QStringLiteral("--no-sync")});
+  if (!initdb.waitForFinished(120000) || initdb.exitStatus() != QProcess::NormalExit ||
+      initdb.exitCode() != 0)
+    throw std::runtime_error("initdb failed: " + initdb.readAll().toStdString());
+  // The administrator needs no password; every other role logs in with one.
+  const QString hba = dir_.filePath(QStringLiteral("data/pg_hba.conf"));
+  QFile file(hba);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write("local all postgres trust\nlocal all all scram-sha-256\n") < 0)
+    throw std::runtime_error("cannot write pg_hba.conf");
+  file.close();
+  giveTo(hba, user);
+}
+
+void PostgresServer::start() {
+  runAsServerUser(postmaster_, serverUser());
+  postmaster_.setWorkingDirectory(dir_.path());
+  postmaster_.setProcessChannelMode(QProcess::MergedChannels);
+  postmaster_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
+  const auto setting = [](const char *s) { return QString::fromLatin1(s); };
+  postmaster_.start(
+      binDir_ + QStringLiteral("/postgres"),
+      {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-k"),
+       dir_.path(), QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-c"),
+       setting("listen_addresses="), QStringLiteral("-c"), setting("fsync=off"),
+       QStringLiteral("-c"), setting("synchronous_commit=off"), QStringLiteral("-c"),
+       setting("full_page_writes=off"), QStringLiteral("-c"), setting("shared_buffers=16MB")});
+  if (!postmaster_.waitForStarted(30000))
+    throw std::runtime_error("cannot start postgres: " + postmaster_.errorString().toStdString());
+}
+
+void PostgresServer::waitUntilReady() {
+  appserver::ConnectionValues values;
+  values.protocol = QStringLiteral("postgresql");
+  values.server = server();
+  values.alias = QStringLiteral("postgres");
+  values.user = QStringLiteral("postgres");
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    if (postmaster_.state() == QProcess::NotRunning)
+      throw std::runtime_error("postgres stopped while starting:\n" + logTail().toStdString());
+    try {
+      admin_ = appserver::Database::open(values);
+      return;
+    } catch (const std::exception &) {
+      QThread::msleep(50); // still starting
+    }
+  }
+  throw std::runtime_error("postgres did not accept connections:\n" + logTail().toStdString());
+}
+
+void PostgresServer::createTemplate() {
+  admin_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user(), password_));
+  admin_->execute(QStringLiteral("CREATE DATABASE tarvel_plantilla OWNER %1").arg(user()));
+  const auto db = appserver::Database::open(connectionValues(QStringLiteral("tarvel_plantilla")));
+  appserver::createSchema(*db);
+}
+
+QString PostgresServer::createDatabase() {
+  const QString name = QStringLiteral("prueba_%1").arg(++databases_);
+  admin_->execute(
+      QStringLiteral("CREATE DATABASE %1 TEMPLATE tarvel_plantilla OWNER %2").arg(name, user()));
+  return name;
+}
+
+void PostgresServer::dropDatabase(const QString &name) {
+  admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+QString PostgresServer::server() const {
+  return QStringLiteral("%1:%2").arg(dir_.path()).arg(kPort);
+}
+
+appserver::ConnectionValues PostgresServer::connectionValues(const QString &database) const {
+  appserver::ConnectionValues values;
+  values.protocol = QStringLiteral("postgresql");
+  values.server = server();
+  values.alias = database;
+  values.user = user();
+  values.password = password_;
+  return values;
+}
+
+QString PostgresServer::logTail() const {
+  QFile log(dir_.filePath(QStringLiteral("server.log")));
+  if (!log.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray text = log.readAll();
+  return QString::fromUtf8(text.right(2000));
+}
