@@ -150,6 +150,8 @@ struct LoadVariant {
   WId (*load)(std::int32_t, const LoadArgs &);
 };
 
+void PrintTo(const LoadVariant &v, std::ostream *out) { *out << v.name; }
+
 class Load : public EntryPoints, public ::testing::WithParamInterface<LoadVariant> {
 protected:
   WId load(const LoadArgs &a, std::int32_t first = 0) { return GetParam().load(first, a); }
@@ -470,6 +472,20 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
   EXPECT_EQ(child<QLineEdit>(form, "EdConDoc")->maxLength(), 4);
 }
 
+// The grid is anchored left, top and right; the criteria group is not.
+TEST_F(EntryPoints, GridWidensWithTheForm) {
+  auto *form = formOf(loadW(0, connecting()));
+  ASSERT_NE(form, nullptr);
+  form->show();
+  module().CambiarTamano(846, 620);
+  QApplication::processEvents();
+  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 282));
+  EXPECT_EQ(child<QWidget>(form, "GroupBox1")->width(), 617);
+  module().CambiarTamano(646, 580);
+  QApplication::processEvents();
+  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->width(), 617);
+}
+
 TEST_F(EntryPoints, FormShowsHelpTextsInTheStatusLineAndKeepsTheTabOrder) {
   auto *form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
@@ -542,6 +558,11 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
   movements->Params().ParamByName(QStringLiteral("FECINIC")).SetValue(dt(2024, 3, 1));
   movements->Params().ParamByName(QStringLiteral("FECFINA")).SetValue(dt(2024, 3, 31));
   movements->Open();
+  // The criteria as a user types them.
+  child<QLineEdit>(form, "EdFechaInicial")->setText(QStringLiteral("01/03/2024"));
+  child<QLineEdit>(form, "EdFechaFinal")->setText(QStringLiteral("31/03/2024"));
+  child<QLineEdit>(form, "EdTipDoc")->setText(QStringLiteral("NC"));
+  child<QLineEdit>(form, "EdConDoc")->setText(QStringLiteral("NOM1"));
   host.show();
   QApplication::processEvents();
 
