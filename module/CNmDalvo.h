@@ -1,7 +1,7 @@
 #pragma once
-// The module's entry points, the only way in for the host. Both platform conventions of the
-// original (stdcall for the W names, register for the others) become the plain C convention of
-// this platform: extern "C" names, arguments as declared here.
+// The module's entry points, the only way in for the host. The stdcall and register conventions
+// of the desktop platform do not exist here: every entry point has an extern "C" name and the
+// platform's C calling convention, with the argument types declared below.
 #include <QString>
 #include <QtGui/qwindowdefs.h>
 #include <cstdint>
