@@ -3,6 +3,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Exception.h"
+#include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
 #include "ui/UNmDalvo.h"
 
@@ -10,7 +11,7 @@ using rtl::Variant;
 
 namespace {
 
-class DataModule : public ::testing::Test {
+class DataModule : public ::testing::TestWithParam<Engine> {
 protected:
   DataModule() {
     db.addCompany(1);
@@ -36,11 +37,11 @@ protected:
     q.Open();
   }
 
-  TestDatabase db;
+  TestDatabase db{GetParam()};
   LoadedModule module{db};
 };
 
-TEST_F(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
+TEST_P(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
   TDtmNmDalvo& dtm = module.dtm();
   EXPECT_FALSE(dtm.gBlCambiarEstado);
   EXPECT_FALSE(dtm.gBoBasRete);
@@ -51,7 +52,7 @@ TEST_F(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
   EXPECT_TRUE(dtm.QryNmNcmov->CommandText().endsWith(QStringLiteral("  AND EST_MOVI = 'P'\r\n")));
 }
 
-TEST_F(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
+TEST_P(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
   openMovements(2024, 1, 1, 2024, 1, 31);
   auto& q = *module.dtm().QryNmNcmov;
   ASSERT_EQ(q.RecordCount(), 2);
@@ -68,12 +69,12 @@ TEST_F(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
   EXPECT_EQ(module.form().LblRegs->text(), QStringLiteral("Registros Seleccionados: 0"));
 }
 
-TEST_F(DataModule, AnEmptyRangeShowsZeroWithoutColon) {
+TEST_P(DataModule, AnEmptyRangeShowsZeroWithoutColon) {
   openMovements(2030, 1, 1, 2030, 1, 31);
   EXPECT_EQ(module.form().LblRegs->text(), QStringLiteral("Registros Seleccionados 0"));
 }
 
-TEST_F(DataModule, FailingRequestsRaiseAndLeaveTheDatasetClosed) {
+TEST_P(DataModule, FailingRequestsRaiseAndLeaveTheDatasetClosed) {
   auto& q = *module.dtm().QryNmNcmov;
   q.ProviderName = QStringLiteral("DtsPNoExiste");
   EXPECT_THROW(openMovements(2024, 1, 1, 2024, 1, 31), rtl::Exception);
@@ -86,6 +87,8 @@ TEST_F(DataModule, FailingRequestsRaiseAndLeaveTheDatasetClosed) {
   EXPECT_THROW(q.Open(), rtl::Exception);
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV")).toInt64(), 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModule, bothEngines(), engineName);
 
 TEST(Server, AMissingDatabaseFileIsAClearError) {
   appserver::ConnectionValues values;

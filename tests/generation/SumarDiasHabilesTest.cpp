@@ -10,6 +10,7 @@
 #include "host/appserver/Database.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
+#include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
 #include "ui/UNmDalvo.h"
 
@@ -52,7 +53,7 @@ DayKind always(const char *kind) {
   return [kind](TDateTime) { return kind; };
 }
 
-class SumarDiasHabilesTest : public ::testing::Test {
+class SumarDiasHabilesTest : public ::testing::TestWithParam<Engine> {
 protected:
   SumarDiasHabilesTest() {
     appserver::Transaction fill(db.db());
@@ -102,11 +103,11 @@ protected:
     EXPECT_FALSE(q.Filtered());
   }
 
-  TestDatabase db;
+  TestDatabase db{GetParam()};
   std::optional<LoadedModule> module;
 };
 
-TEST_F(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
+TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   struct Case {
     const char *name;
     int company, days;
@@ -131,7 +132,7 @@ TEST_F(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   }
 }
 
-TEST_F(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsTheTime) {
+TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsTheTime) {
   SClientDataSet &q = qryGeneral();
   QStringList lines;
   std::vector<std::pair<QString, Variant>> params;
@@ -177,7 +178,7 @@ TEST_F(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsT
   }
 }
 
-TEST_F(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
+TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
   SClientDataSet &q = qryGeneral();
   q.SetSQL({QStringLiteral("SELECT 2 AS COD_TIPC")}); // left open and filtered by an earlier use
   q.SetFilter(QStringLiteral("COD_TIPC = 1"));
@@ -187,11 +188,13 @@ TEST_F(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
   expectLeftEmpty();
 }
 
-TEST_F(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterAFailure) {
+TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterAFailure) {
   db.exec(QStringLiteral("DROP TABLE NM_PARES"));
   EXPECT_THROW(SumarDiasHabilesProbe::call(5, at(2024, 3, 1)), rtl::Exception);
   expectLeftEmpty();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SumarDiasHabilesTest, bothEngines(), engineName);
 
 // The statement's inner join never yields a null type, so the walk is tried on calendars
 // held in memory.

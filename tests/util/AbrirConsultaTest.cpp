@@ -7,6 +7,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Exception.h"
+#include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
 #include "ui/UNmDalvo.h"
 #include "util/AbrirConsulta.h"
@@ -18,7 +19,7 @@ using rtl::VarKind;
 
 namespace {
 
-class AbrirConsultaTest : public ::testing::Test {
+class AbrirConsultaTest : public ::testing::TestWithParam<Engine> {
 protected:
   AbrirConsultaTest() {
     db.addCompany(1);
@@ -58,7 +59,7 @@ protected:
     return {};
   }
 
-  TestDatabase db;
+  TestDatabase db{GetParam()};
   std::optional<LoadedModule> module;
 };
 
@@ -77,7 +78,7 @@ void expectAssigned(const Assignment &c, const db::TParam &p) {
   EXPECT_TRUE(p.Value() == c.held) << c.name << ": " << p.Value().toString().toStdString();
 }
 
-TEST_F(AbrirConsultaTest, ConvertsByTheDeclaredType) {
+TEST_P(AbrirConsultaTest, ConvertsByTheDeclaredType) {
   const Assignment cases[] = {
       {"text from a number", FieldType::String, Variant::int32(42), FieldType::String,
        VarKind::String, Variant("42")},
@@ -107,7 +108,7 @@ TEST_F(AbrirConsultaTest, ConvertsByTheDeclaredType) {
   }
 }
 
-TEST_F(AbrirConsultaTest, OtherDeclaredTypesConvertByTheKindOfTheValue) {
+TEST_P(AbrirConsultaTest, OtherDeclaredTypesConvertByTheKindOfTheValue) {
   const auto of = [](VarKind kind, std::int64_t v) { return Variant(kind, v); };
   const Assignment cases[] = {
       {"16-bit", FieldType::Unknown, Variant::int16(5), FieldType::SmallInt, VarKind::Int16,
@@ -152,7 +153,7 @@ TEST_F(AbrirConsultaTest, OtherDeclaredTypesConvertByTheKindOfTheValue) {
   }
 }
 
-TEST_F(AbrirConsultaTest, AValueThatDoesNotConvertLeavesItClosedWithEarlierValuesAssigned) {
+TEST_P(AbrirConsultaTest, AValueThatDoesNotConvertLeavesItClosedWithEarlierValuesAssigned) {
   auto q = freeQuery(QStringLiteral("SELECT :P1 AS A, :P2 AS B"));
   q->Params()[0].SetDataType(FieldType::Integer);
   q->Params()[1].SetDataType(FieldType::SmallInt);
@@ -164,7 +165,7 @@ TEST_F(AbrirConsultaTest, AValueThatDoesNotConvertLeavesItClosedWithEarlierValue
   EXPECT_EQ(q->Params()[1].Value(), Variant::int16(1));
 }
 
-TEST_F(AbrirConsultaTest, AnInputWithoutValueFailsNamingItsPositionAndTheDataset) {
+TEST_P(AbrirConsultaTest, AnInputWithoutValueFailsNamingItsPositionAndTheDataset) {
   TDtmNmDalvo &dtm = module->dtm();
   dtm.QryNmParco->Close();
   dtm.QryNmParco->Params()[0].Clear();
@@ -186,12 +187,12 @@ TEST_F(AbrirConsultaTest, AnInputWithoutValueFailsNamingItsPositionAndTheDataset
 
   // Only inputs must hold a value.
   auto q = freeQuery(QStringLiteral("SELECT :P1 AS V"));
-  q->Params()[0].SetDirection(ParamType::Unknown);
+  q->Params()[0].SetDirection(db::ParamType::Unknown);
   AbrirConsulta(*q, {Variant::null()});
   EXPECT_TRUE(q->Active());
 }
 
-TEST_F(AbrirConsultaTest, RepeatedValuesSendNoRequestAndOnlyReturnToTheFirstRow) {
+TEST_P(AbrirConsultaTest, RepeatedValuesSendNoRequestAndOnlyReturnToTheFirstRow) {
   SClientDataSet &q = *module->dtm().QryNmBepro;
   q.Close();
   const int before = requests("DtsPNmBepro");
@@ -216,7 +217,7 @@ TEST_F(AbrirConsultaTest, RepeatedValuesSendNoRequestAndOnlyReturnToTheFirstRow)
   EXPECT_EQ(q.FieldByName(QStringLiteral("COD_PROV")).AsInteger(), 7);
 }
 
-TEST_F(AbrirConsultaTest, ANullOrEmptyValueReopensWithTheValueAlreadyHeld) {
+TEST_P(AbrirConsultaTest, ANullOrEmptyValueReopensWithTheValueAlreadyHeld) {
   SClientDataSet &q = *module->dtm().QryNmBepro;
   AbrirConsulta(q, {Variant::int32(2)});
   const int before = requests("DtsPNmBepro");
@@ -229,7 +230,7 @@ TEST_F(AbrirConsultaTest, ANullOrEmptyValueReopensWithTheValueAlreadyHeld) {
   EXPECT_EQ(q.Params()[0].Value(), Variant::int16(2));
 }
 
-TEST_F(AbrirConsultaTest, AnEmptyListReopensEveryTime) {
+TEST_P(AbrirConsultaTest, AnEmptyListReopensEveryTime) {
   auto q = freeQuery(QStringLiteral("SELECT 1 AS V"));
   const int before = requests("DtsPGeneral");
   AbrirConsulta(*q, {});
@@ -238,12 +239,14 @@ TEST_F(AbrirConsultaTest, AnEmptyListReopensEveryTime) {
   EXPECT_EQ(requests("DtsPGeneral"), before + 2);
 }
 
-TEST_F(AbrirConsultaTest, AServerFailureLeavesItClosed) {
+TEST_P(AbrirConsultaTest, AServerFailureLeavesItClosed) {
   SClientDataSet &q = *module->dtm().QryNmBepro;
   AbrirConsulta(q, {Variant::int32(1)});
   db.exec(QStringLiteral("DROP TABLE NM_BEPRO"));
   EXPECT_THROW(AbrirConsulta(q, {Variant::int32(2)}), rtl::Exception);
   EXPECT_FALSE(q.Active());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AbrirConsultaTest, bothEngines(), engineName);
 
 } // namespace
