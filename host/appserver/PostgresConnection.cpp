@@ -15,7 +15,7 @@ struct ServerAddress {
 };
 
 // "host", "host:port", "[v6 address]:port", "/socket/folder" or "/socket/folder:port".
-ServerAddress addressOf(const QString &server) {
+ServerAddress addressOf(const QString& server) {
   const QString s = server.trimmed();
   const qsizetype close = s.startsWith(u'[') ? s.indexOf(u']') : -1;
   if (close > 0) {
@@ -30,35 +30,35 @@ ServerAddress addressOf(const QString &server) {
 }
 
 // Session settings that the value conversions rely on: ISO date-times, exact floats, UTF-8.
-const char *const kOptions =
+const char* const kOptions =
     "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning";
 
-QString withoutSecret(QString message, const QString &secret) {
+QString withoutSecret(QString message, const QString& secret) {
   if (!secret.isEmpty())
     message.replace(secret, QStringLiteral("****"));
   return message;
 }
 
-QString serverName(const QString &server) {
+QString serverName(const QString& server) {
   return server.trimmed().isEmpty() ? QStringLiteral("el servidor local") : server.trimmed();
 }
 
 } // namespace
 
-void ResultDeleter::operator()(pg_result *result) const {
+void ResultDeleter::operator()(pg_result* result) const {
   PQclear(result);
 }
 
-PostgresConnection::PostgresConnection(const ConnectionValues &values) {
+PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   if (values.alias.trimmed().isEmpty())
     throw rtl::Exception(QStringLiteral("No se ha indicado la base de datos"));
   const ServerAddress address = addressOf(values.server);
   const QByteArray database = values.alias.trimmed().toUtf8();
   const QByteArray user = values.user.toUtf8();
   const QByteArray password = values.password.toUtf8();
-  std::vector<const char *> keys;
-  std::vector<const char *> settings;
-  const auto add = [&](const char *key, const char *value) {
+  std::vector<const char*> keys;
+  std::vector<const char*> settings;
+  const auto add = [&](const char* key, const char* value) {
     if (value && *value) {
       keys.push_back(key);
       settings.push_back(value);
@@ -97,11 +97,11 @@ bool PostgresConnection::inTransaction() const {
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
-void PostgresConnection::run(const QString &sql) {
+void PostgresConnection::run(const QString& sql) {
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
 }
 
-PostgresResult PostgresConnection::check(PostgresResult result, const QString &context) const {
+PostgresResult PostgresConnection::check(PostgresResult result, const QString& context) const {
   const ExecStatusType status = PQresultStatus(result.get());
   if (result &&
       (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY))
@@ -109,10 +109,10 @@ PostgresResult PostgresConnection::check(PostgresResult result, const QString &c
   fail(context, result.get());
 }
 
-void PostgresConnection::fail(const QString &context, const pg_result *result) const {
-  const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+void PostgresConnection::fail(const QString& context, const pg_result* result) const {
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   QString reason = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).simplified();
-  if (const char *detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
+  if (const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
     reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());
   if (reason.isEmpty())
     reason = QStringLiteral("el servidor no respondió");

@@ -12,30 +12,30 @@ struct pg_result;
 namespace appserver {
 
 struct ResultDeleter {
-  void operator()(pg_result *result) const;
+  void operator()(pg_result* result) const;
 };
 using PostgresResult = std::unique_ptr<pg_result, ResultDeleter>;
 
 class PostgresConnection {
 public:
-  explicit PostgresConnection(const ConnectionValues &values);
+  explicit PostgresConnection(const ConnectionValues& values);
   ~PostgresConnection();
-  PostgresConnection(const PostgresConnection &) = delete;
-  PostgresConnection &operator=(const PostgresConnection &) = delete;
+  PostgresConnection(const PostgresConnection&) = delete;
+  PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-  pg_conn *handle() const { return conn_; }
+  pg_conn* handle() const { return conn_; }
   // Inside a transaction that begin() opened (also when a statement in it failed).
   bool inTransaction() const;
   // Runs commands without parameters (several may be given, separated by ";").
-  void run(const QString &sql);
+  void run(const QString& sql);
   // The result when it reports success; otherwise raises with the context and the reason.
-  PostgresResult check(PostgresResult result, const QString &context) const;
-  [[noreturn]] void fail(const QString &context, const pg_result *result) const;
+  PostgresResult check(PostgresResult result, const QString& context) const;
+  [[noreturn]] void fail(const QString& context, const pg_result* result) const;
 
 private:
   QString withoutPassword(QString message) const;
 
-  pg_conn *conn_ = nullptr;
+  pg_conn* conn_ = nullptr;
 };
 
 } // namespace appserver

@@ -8,11 +8,11 @@
 
 namespace appserver {
 
-PostgresDatabase::PostgresDatabase(const ConnectionValues &values) : connection_(values) {}
+PostgresDatabase::PostgresDatabase(const ConnectionValues& values) : connection_(values) {}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
-Statement &PostgresDatabase::prepare(const QString &sql) {
+Statement& PostgresDatabase::prepare(const QString& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) {
     const QByteArray name = "tarvel_" + QByteArray::number(++prepared_);
@@ -22,13 +22,13 @@ Statement &PostgresDatabase::prepare(const QString &sql) {
   return **it;
 }
 
-void PostgresDatabase::execute(const QString &sql) {
+void PostgresDatabase::execute(const QString& sql) {
   PostgresRunGuard guard(connection_, false);
   connection_.run(sql);
   guard.finish();
 }
 
-void PostgresDatabase::executeScript(const QString &script) {
+void PostgresDatabase::executeScript(const QString& script) {
   execute(script);
 }
 

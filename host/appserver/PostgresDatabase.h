@@ -13,13 +13,13 @@ class PostgresStatement;
 
 class PostgresDatabase : public Database {
 public:
-  explicit PostgresDatabase(const ConnectionValues &values);
+  explicit PostgresDatabase(const ConnectionValues& values);
   ~PostgresDatabase() override;
 
   QString engine() const override { return QStringLiteral("postgresql"); }
-  Statement &prepare(const QString &sql) override;
-  void execute(const QString &sql) override;
-  void executeScript(const QString &script) override;
+  Statement& prepare(const QString& sql) override;
+  void execute(const QString& sql) override;
+  void executeScript(const QString& script) override;
   void begin() override;
   void commit() override;
   void rollback() override;

@@ -2,7 +2,7 @@
 
 namespace appserver {
 
-PostgresRunGuard::PostgresRunGuard(PostgresConnection &connection, bool query)
+PostgresRunGuard::PostgresRunGuard(PostgresConnection& connection, bool query)
     : connection_(connection) {
   if (connection_.inTransaction()) {
     connection_.run(query ? QStringLiteral("SAVEPOINT tarvel_sentencia; SET TRANSACTION READ ONLY")

@@ -8,17 +8,17 @@ namespace appserver {
 
 class PostgresRunGuard {
 public:
-  PostgresRunGuard(PostgresConnection &connection, bool query);
+  PostgresRunGuard(PostgresConnection& connection, bool query);
   // Undoes the statement unless finished; never throws.
   ~PostgresRunGuard();
   void finish();
-  PostgresRunGuard(const PostgresRunGuard &) = delete;
-  PostgresRunGuard &operator=(const PostgresRunGuard &) = delete;
+  PostgresRunGuard(const PostgresRunGuard&) = delete;
+  PostgresRunGuard& operator=(const PostgresRunGuard&) = delete;
 
 private:
   enum class Scope { None, Transaction, Savepoint };
 
-  PostgresConnection &connection_;
+  PostgresConnection& connection_;
   Scope scope_ = Scope::None;
 };
 

@@ -9,8 +9,8 @@
 
 namespace appserver {
 
-PostgresStatement::PostgresStatement(PostgresConnection &connection, const QString &sql,
-                                     const QByteArray &name)
+PostgresStatement::PostgresStatement(PostgresConnection& connection, const QString& sql,
+                                     const QByteArray& name)
     : connection_(connection), name_(name) {
   const PostgresStatementText text = translateStatement(sql);
   if (text.empty)
@@ -39,7 +39,7 @@ void PostgresStatement::describe() {
                                       PQfmod(d.get(), i)));
 }
 
-void PostgresStatement::bind(int index, const rtl::Variant &value) {
+void PostgresStatement::bind(int index, const rtl::Variant& value) {
   if (index < 0 || index >= static_cast<int>(values_.size()))
     throw rtl::Exception(
         QStringLiteral("Error al asignar el parámetro %1: no existe").arg(index + 1));
@@ -47,8 +47,8 @@ void PostgresStatement::bind(int index, const rtl::Variant &value) {
 }
 
 PostgresResult PostgresStatement::run() {
-  std::vector<const char *> values;
-  for (const auto &v : values_)
+  std::vector<const char*> values;
+  for (const auto& v : values_)
     values.push_back(v ? v->constData() : nullptr);
   PostgresRunGuard guard(connection_, query_);
   PostgresResult result =

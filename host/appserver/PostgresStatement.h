@@ -13,10 +13,10 @@ namespace appserver {
 class PostgresStatement : public Statement {
 public:
   // The name is the server-side name of the prepared statement, unique in the session.
-  PostgresStatement(PostgresConnection &connection, const QString &sql, const QByteArray &name);
+  PostgresStatement(PostgresConnection& connection, const QString& sql, const QByteArray& name);
 
-  const QStringList &parameterNames() const override { return names_; }
-  void bind(int index, const rtl::Variant &value) override;
+  const QStringList& parameterNames() const override { return names_; }
+  void bind(int index, const rtl::Variant& value) override;
   bool next() override;
   int columnCount() const override { return static_cast<int>(columns_.size()); }
   ColumnInfo column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
@@ -29,7 +29,7 @@ private:
   void describe();
   PostgresResult run();
 
-  PostgresConnection &connection_;
+  PostgresConnection& connection_;
   QByteArray name_;
   QStringList names_;
   bool query_ = false;

@@ -11,12 +11,12 @@ bool isNameChar(QChar c) {
   return c.isLetterOrNumber() || c == u'_';
 }
 
-QChar at(const QString &s, qsizetype i) {
+QChar at(const QString& s, qsizetype i) {
   return i < s.size() ? s[i] : QChar();
 }
 
 // A quote doubled inside is part of the text; in E'...' text a backslash escapes too.
-qsizetype quotedLength(const QString &s, qsizetype start, QChar quote, bool backslash) {
+qsizetype quotedLength(const QString& s, qsizetype start, QChar quote, bool backslash) {
   qsizetype i = start + 1;
   while (i < s.size()) {
     if (backslash && s[i] == u'\\') {
@@ -32,13 +32,13 @@ qsizetype quotedLength(const QString &s, qsizetype start, QChar quote, bool back
   return s.size() - start;
 }
 
-qsizetype lineCommentLength(const QString &s, qsizetype start) {
+qsizetype lineCommentLength(const QString& s, qsizetype start) {
   const qsizetype end = s.indexOf(u'\n', start);
   return (end < 0 ? s.size() : end) - start;
 }
 
 // Block comments nest in PostgreSQL.
-qsizetype blockCommentLength(const QString &s, qsizetype start) {
+qsizetype blockCommentLength(const QString& s, qsizetype start) {
   int depth = 0;
   qsizetype i = start;
   while (i < s.size()) {
@@ -57,7 +57,7 @@ qsizetype blockCommentLength(const QString &s, qsizetype start) {
 }
 
 // $tag$ ... $tag$ text; "$1" is not a tag.
-qsizetype dollarQuotedLength(const QString &s, qsizetype start) {
+qsizetype dollarQuotedLength(const QString& s, qsizetype start) {
   if (start > 0 && isNameChar(s[start - 1]))
     return 0;
   qsizetype i = start + 1;
@@ -71,12 +71,12 @@ qsizetype dollarQuotedLength(const QString &s, qsizetype start) {
   return close < 0 ? s.size() - start : close + tag.size() - start;
 }
 
-bool isEscapeStringQuote(const QString &s, qsizetype i) {
+bool isEscapeStringQuote(const QString& s, qsizetype i) {
   return i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && !(i > 1 && isNameChar(s[i - 2]));
 }
 
 // Length of the quoted text or comment that starts at i; 0 when none does.
-qsizetype literalLength(const QString &s, qsizetype i) {
+qsizetype literalLength(const QString& s, qsizetype i) {
   const QChar c = s[i];
   if (c == u'\'')
     return quotedLength(s, i, c, isEscapeStringQuote(s, i));
@@ -87,7 +87,7 @@ qsizetype literalLength(const QString &s, qsizetype i) {
   return 0;
 }
 
-qsizetype commentLength(const QString &s, qsizetype i) {
+qsizetype commentLength(const QString& s, qsizetype i) {
   if (s[i] == u'-' && at(s, i + 1) == u'-')
     return lineCommentLength(s, i);
   if (s[i] == u'/' && at(s, i + 1) == u'*')
@@ -95,27 +95,27 @@ qsizetype commentLength(const QString &s, qsizetype i) {
   return 0;
 }
 
-qsizetype wordEnd(const QString &s, qsizetype i) {
+qsizetype wordEnd(const QString& s, qsizetype i) {
   while (i < s.size() && isNameChar(s[i]))
     ++i;
   return i;
 }
 
-bool isQueryWord(const QString &w) {
+bool isQueryWord(const QString& w) {
   static const QStringList words = {QStringLiteral("SELECT"), QStringLiteral("WITH"),
                                     QStringLiteral("VALUES"), QStringLiteral("TABLE")};
   return words.contains(w, Qt::CaseInsensitive);
 }
 
 // Words that make a query write (a data-modifying WITH, SELECT INTO, row locks).
-bool isWritingWord(const QString &w) {
+bool isWritingWord(const QString& w) {
   static const QStringList words = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                     QStringLiteral("DELETE"), QStringLiteral("MERGE"),
                                     QStringLiteral("INTO")};
   return words.contains(w, Qt::CaseInsensitive);
 }
 
-qsizetype parameterIndex(QStringList &names, const QString &name) {
+qsizetype parameterIndex(QStringList& names, const QString& name) {
   for (qsizetype i = 0; i < names.size(); ++i)
     if (names[i].compare(name, Qt::CaseInsensitive) == 0)
       return i;
@@ -125,7 +125,7 @@ qsizetype parameterIndex(QStringList &names, const QString &name) {
 
 } // namespace
 
-PostgresStatementText translateStatement(const QString &sql) {
+PostgresStatementText translateStatement(const QString& sql) {
   PostgresStatementText out;
   QString firstWord;
   bool writes = false;

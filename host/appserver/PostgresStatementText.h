@@ -17,6 +17,6 @@ struct PostgresStatementText {
 };
 
 // Quoted text, quoted names, comments and "::" casts are copied as they are.
-APPSERVER_EXPORT PostgresStatementText translateStatement(const QString &sql);
+APPSERVER_EXPORT PostgresStatementText translateStatement(const QString& sql);
 
 } // namespace appserver

@@ -58,13 +58,13 @@ int sizeOf(unsigned int typeId, int modifier) {
   return typeId == Name ? 63 : 0;
 }
 
-QString chopBlanks(const char *text, int length) {
+QString chopBlanks(const char* text, int length) {
   while (length > 0 && text[length - 1] == ' ')
     --length;
   return QString::fromUtf8(text, length);
 }
 
-rtl::Variant wholeNumber(const ColumnInfo &column, const char *text, int length) {
+rtl::Variant wholeNumber(const ColumnInfo& column, const char* text, int length) {
   if (text[0] == 't' || text[0] == 'f') // a Boolean, as the embedded engine gives it: 1 or 0
     return rtl::Variant::int32(text[0] == 't' ? 1 : 0);
   long long v = 0;
@@ -73,13 +73,13 @@ rtl::Variant wholeNumber(const ColumnInfo &column, const char *text, int length)
 }
 
 // Independent of the process locale; "NaN" and "Infinity" are read too.
-rtl::Variant realNumber(const char *text, int length) {
+rtl::Variant realNumber(const char* text, int length) {
   double v = 0;
   std::from_chars(text, text + length, v);
   return rtl::Variant::real(v);
 }
 
-rtl::Variant dateTime(const ColumnInfo &column, const char *text, int length) {
+rtl::Variant dateTime(const ColumnInfo& column, const char* text, int length) {
   const QString s = QString::fromUtf8(text, length);
   if (auto v = rtl::fromIsoText(s))
     return rtl::Variant::date(*v);
@@ -88,11 +88,11 @@ rtl::Variant dateTime(const ColumnInfo &column, const char *text, int length) {
 
 } // namespace
 
-ColumnInfo postgresColumn(const QString &name, unsigned int typeId, int modifier) {
+ColumnInfo postgresColumn(const QString& name, unsigned int typeId, int modifier) {
   return {name, typeOf(typeId), sizeOf(typeId, modifier)};
 }
 
-rtl::Variant postgresValue(const ColumnInfo &column, const char *text, int length) {
+rtl::Variant postgresValue(const ColumnInfo& column, const char* text, int length) {
   switch (column.type) {
   case ColumnType::SmallInt:
   case ColumnType::Integer:
@@ -110,7 +110,7 @@ rtl::Variant postgresValue(const ColumnInfo &column, const char *text, int lengt
   return rtl::Variant(QString::fromUtf8(text, length));
 }
 
-std::optional<QByteArray> postgresParameter(const rtl::Variant &v) {
+std::optional<QByteArray> postgresParameter(const rtl::Variant& v) {
   if (v.isEmptyOrNull())
     return std::nullopt;
   if (v.kind() == rtl::VarKind::Date)

@@ -9,10 +9,10 @@
 namespace appserver {
 
 // The type identifier and modifier that the engine reports for a result column.
-ColumnInfo postgresColumn(const QString &name, unsigned int typeId, int modifier);
+ColumnInfo postgresColumn(const QString& name, unsigned int typeId, int modifier);
 // A non-null value of the column, given as the engine's text.
-rtl::Variant postgresValue(const ColumnInfo &column, const char *text, int length);
+rtl::Variant postgresValue(const ColumnInfo& column, const char* text, int length);
 // The text a parameter is sent as; none for null. Date-times go as "YYYY-MM-DD HH:MM:SS.zzz".
-std::optional<QByteArray> postgresParameter(const rtl::Variant &value);
+std::optional<QByteArray> postgresParameter(const rtl::Variant& value);
 
 } // namespace appserver

@@ -19,13 +19,13 @@ using rtl::Variant;
 namespace {
 
 struct Value {
-  const char *name;
+  const char* name;
   Variant value;
 };
 
-db::TParams paramsOf(const std::vector<Value> &values) {
+db::TParams paramsOf(const std::vector<Value>& values) {
   db::TParams params;
-  for (const Value &v : values)
+  for (const Value& v : values)
     params.Add(db::TParam(QString::fromUtf8(v.name))).SetValue(v.value);
   return params;
 }
@@ -39,26 +39,26 @@ protected:
         std::make_unique<appserver::AppServer>(appserver::Database::open(db.connectionValues()));
   }
 
-  db::DataPacket records(const char *provider, const std::vector<Value> &values = {},
-                         const QString &sql = {}) {
+  db::DataPacket records(const char* provider, const std::vector<Value>& values = {},
+                         const QString& sql = {}) {
     return server->GetRecords(QString::fromUtf8(provider), sql, paramsOf(values));
   }
-  db::DataPacket query(const QString &sql, const std::vector<Value> &values = {}) {
+  db::DataPacket query(const QString& sql, const std::vector<Value>& values = {}) {
     return records("DtsPGeneral", values, sql);
   }
-  void account(int cont, const char *cuenta, const char *nombre, const char *base) {
+  void account(int cont, const char* cuenta, const char* nombre, const char* base) {
     db.exec(
         QStringLiteral("INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, NOM_CUEN, MAN_BASE) "
                        "VALUES (1, :CONT, :CUEN, :NOM, :BASE)"),
         {Variant::int16(cont), Variant(QString::fromUtf8(cuenta)),
          Variant(QString::fromUtf8(nombre)), Variant(QString::fromUtf8(base))});
   }
-  void movement(Variant date, const char *account = "5105") {
+  void movement(Variant date, const char* account = "5105") {
     db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CUEN, EST_MOVI) "
                            "VALUES (1, :F, :C, 'P')"),
             {date, Variant(QString::fromUtf8(account))});
   }
-  long long count(const char *table) {
+  long long count(const char* table) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table)))
         .toInt64();
   }
@@ -67,14 +67,14 @@ protected:
   std::unique_ptr<appserver::AppServer> server;
 };
 
-const db::FieldDef &field(const db::DataPacket &packet, const char *name) {
-  for (const db::FieldDef &f : packet.fields)
+const db::FieldDef& field(const db::DataPacket& packet, const char* name) {
+  for (const db::FieldDef& f : packet.fields)
     if (f.name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
       return f;
   throw std::runtime_error(std::string("no field ") + name);
 }
 
-const Variant &valueOf(const db::DataPacket &packet, size_t row, const char *name) {
+const Variant& valueOf(const db::DataPacket& packet, size_t row, const char* name) {
   for (size_t c = 0; c < packet.fields.size(); ++c)
     if (packet.fields[c].name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
       return packet.rows.at(row).at(c);
@@ -82,7 +82,7 @@ const Variant &valueOf(const db::DataPacket &packet, size_t row, const char *nam
 }
 
 struct FieldCheck {
-  const char *name;
+  const char* name;
   FieldType type;
   int size; // text only
   bool fixed;
@@ -90,7 +90,7 @@ struct FieldCheck {
 };
 
 struct ProviderCase {
-  const char *provider;
+  const char* provider;
   std::vector<Value> params;
   size_t fieldCount;
   size_t rowCount;
@@ -168,20 +168,20 @@ TEST_P(AppServerTest, EveryHeldProviderReturnsItsFieldsTypedAndTrimmed) {
        1,
        {{"MAN_BASE", FieldType::String, 1, true, Variant("S")}}},
   };
-  for (const ProviderCase &c : cases) {
+  for (const ProviderCase& c : cases) {
     SCOPED_TRACE(c.provider);
     const db::DataPacket packet = records(c.provider, c.params);
     EXPECT_EQ(packet.fields.size(), c.fieldCount);
     ASSERT_EQ(packet.rows.size(), c.rowCount);
-    for (const FieldCheck &f : c.fields) {
+    for (const FieldCheck& f : c.fields) {
       SCOPED_TRACE(f.name);
-      const db::FieldDef &def = field(packet, f.name);
+      const db::FieldDef& def = field(packet, f.name);
       EXPECT_EQ(def.type, f.type);
       EXPECT_EQ(def.fixed, f.fixed);
       if (f.type == FieldType::String) {
         EXPECT_EQ(def.size, f.size);
       }
-      const Variant &v = valueOf(packet, 0, f.name);
+      const Variant& v = valueOf(packet, 0, f.name);
       EXPECT_EQ(v.kind(), f.first.kind());
       EXPECT_EQ(v, f.first) << v.toString().toStdString();
     }
@@ -191,7 +191,7 @@ TEST_P(AppServerTest, EveryHeldProviderReturnsItsFieldsTypedAndTrimmed) {
 TEST_P(AppServerTest, TextHoldingQuotesOrSemicolonsIsOnlyData) {
   account(1, "o'x;--", "CON COMILLAS", "S");
   account(1, "5105", "SUELDOS", "N");
-  const auto lookup = [&](const char *cuenta) {
+  const auto lookup = [&](const char* cuenta) {
     return records("DtsPNmNcmco", {{"PSMCOD_EMPR", Variant::int16(1)},
                                    {"PSTCOD_CUEN", Variant(cuenta)},
                                    {"PSTSUB_CUE1", Variant("")},
@@ -243,7 +243,7 @@ TEST_P(AppServerTest, FreeQueryGivesTheSameTypesAndValuesOnBothEngines) {
 }
 
 TEST_P(AppServerTest, AQueryCanChangeNothing) {
-  const char *writing[] = {
+  const char* writing[] = {
       "DELETE FROM GN_EMPRE",
       "UPDATE GN_EMPRE SET NOM_EMPR = 'X'",
       "WITH d AS (DELETE FROM GN_EMPRE RETURNING COD_EMPR) SELECT COD_EMPR FROM d",
@@ -251,7 +251,7 @@ TEST_P(AppServerTest, AQueryCanChangeNothing) {
       "SELECT nextval('nm_ncmov_id_movi_seq')", // a function that writes
       "SELECT COD_EMPR FROM GN_EMPRE; DELETE FROM GN_EMPRE",
   };
-  for (const char *sql : writing) {
+  for (const char* sql : writing) {
     SCOPED_TRACE(sql);
     EXPECT_THROW(query(QString::fromUtf8(sql)), rtl::Exception);
   }
@@ -261,10 +261,10 @@ TEST_P(AppServerTest, AQueryCanChangeNothing) {
 }
 
 TEST_P(AppServerTest, FailuresAreExceptionsWithTheReason) {
-  const auto messageOf = [](const std::function<void()> &f) {
+  const auto messageOf = [](const std::function<void()>& f) {
     try {
       f();
-    } catch (const rtl::Exception &e) {
+    } catch (const rtl::Exception& e) {
       return e.message();
     }
     return QStringLiteral("(no error)");
@@ -289,18 +289,18 @@ TEST_P(AppServerTest, AMissingDatabaseIsAClearError) {
   try {
     appserver::Database::open(values);
     FAIL();
-  } catch (const rtl::Exception &e) {
+  } catch (const rtl::Exception& e) {
     EXPECT_TRUE(e.message().contains(values.alias)) << e.message().toStdString();
   }
 }
 
 TEST_P(AppServerTest, AFailedStatementInATransactionUndoesOnlyItself) {
-  appserver::Database &d = server->database();
+  appserver::Database& d = server->database();
   appserver::Transaction tx(d);
   const QString insert =
       QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'N')");
   const auto add = [&](int code) {
-    appserver::Statement &s = d.prepare(insert);
+    appserver::Statement& s = d.prepare(insert);
     s.bind(0, Variant::int16(code));
     s.next();
   };
@@ -318,7 +318,7 @@ TEST_P(AppServerTest, AFailedStatementInATransactionUndoesOnlyItself) {
 
 class StateUpdate : public AppServerTest {
 protected:
-  int run(const rtl::Variant &expected, QString &error) {
+  int run(const rtl::Variant& expected, QString& error) {
     const QString sql = QStringLiteral(
         "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       ACT_USUA = "
         ":P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE COD_EMPR > 0\r\n  AND FEC_PROC >= "
@@ -359,7 +359,7 @@ protected:
     values.protocol = QStringLiteral("postgresql");
     try {
       appserver::Database::open(values);
-    } catch (const rtl::Exception &e) {
+    } catch (const rtl::Exception& e) {
       EXPECT_FALSE(e.message().contains(values.password)) << e.message().toStdString();
       return e.message();
     }
@@ -372,8 +372,8 @@ protected:
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof a;
-    bind(s, reinterpret_cast<sockaddr *>(&a), size);
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &size);
+    bind(s, reinterpret_cast<sockaddr*>(&a), size);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
     close(s);
     return ntohs(a.sin_port);
   }
@@ -396,7 +396,7 @@ TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
   appserver::ConnectionValues values = db.connectionValues();
   const QString servers[] = {QStringLiteral("/nonexistent/socket/folder"),
                              QStringLiteral("127.0.0.1:%1").arg(closedPort())};
-  for (const QString &server : servers) {
+  for (const QString& server : servers) {
     SCOPED_TRACE(server.toStdString());
     values.server = server;
     const QString message = failureOf(values);

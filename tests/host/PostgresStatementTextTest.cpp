@@ -9,9 +9,9 @@ using appserver::translateStatement;
 namespace {
 
 struct MarkCase {
-  const char *name;
-  const char *sql;
-  const char *translated;
+  const char* name;
+  const char* sql;
+  const char* translated;
   QStringList names;
 };
 
@@ -47,11 +47,11 @@ TEST_P(Marks, BecomeNumberedParameters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Marks, ::testing::ValuesIn(kMarks),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatementKind, QueriesAreToldFromWritingStatements) {
   const struct {
-    const char *sql;
+    const char* sql;
     bool query;
   } cases[] = {
       {"SELECT 1", true},
@@ -67,7 +67,7 @@ TEST(StatementKind, QueriesAreToldFromWritingStatements) {
       {"SELECT a FROM t FOR UPDATE", false},
       {"CREATE TABLE t (a int)", false},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(translateStatement(QString::fromUtf8(c.sql)).query, c.query) << c.sql;
 }
 

@@ -10,6 +10,6 @@ inline auto bothEngines() {
   return ::testing::Values(Engine::Sqlite, Engine::Postgres);
 }
 
-inline std::string engineName(const ::testing::TestParamInfo<Engine> &info) {
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
 }

@@ -25,8 +25,8 @@ QString findBinDir() {
   const QDir root(QStringLiteral("/usr/lib/postgresql"));
   QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   std::sort(versions.begin(), versions.end(),
-            [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
-  for (const QString &v : versions)
+            [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+  for (const QString& v : versions)
     if (QFile::exists(root.filePath(v + QStringLiteral("/bin/initdb"))))
       return root.filePath(v + QStringLiteral("/bin"));
   throw std::runtime_error("PostgreSQL server programs (initdb) not found: run scripts/setup");
@@ -40,14 +40,14 @@ struct ServerUser {
 std::optional<ServerUser> serverUser() {
   if (geteuid() != 0)
     return std::nullopt;
-  const passwd *pw = getpwnam("postgres");
+  const passwd* pw = getpwnam("postgres");
   if (!pw)
     throw std::runtime_error("as root the server runs as the 'postgres' user, which is missing");
   return ServerUser{pw->pw_uid, pw->pw_gid};
 }
 
 // Runs the child as the server user when we are root, and has it end when we do.
-void runAsServerUser(QProcess &process, std::optional<ServerUser> user) {
+void runAsServerUser(QProcess& process, std::optional<ServerUser> user) {
   process.setChildProcessModifier([user] {
     if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
       _exit(126);
@@ -55,7 +55,7 @@ void runAsServerUser(QProcess &process, std::optional<ServerUser> user) {
   });
 }
 
-void giveTo(const QString &path, std::optional<ServerUser> user) {
+void giveTo(const QString& path, std::optional<ServerUser> user) {
   if (user && chown(QFile::encodeName(path).constData(), user->uid, user->gid) != 0)
     throw std::runtime_error("cannot hand " + path.toStdString() + " to the server user");
 }
@@ -68,7 +68,7 @@ QString randomPassword() {
 
 } // namespace
 
-PostgresServer &PostgresServer::instance() {
+PostgresServer& PostgresServer::instance() {
   static PostgresServer server;
   return server;
 }
@@ -124,7 +124,7 @@ void PostgresServer::start() {
   postmaster_.setWorkingDirectory(dir_.path());
   postmaster_.setProcessChannelMode(QProcess::MergedChannels);
   postmaster_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
-  const auto setting = [](const char *s) { return QString::fromLatin1(s); };
+  const auto setting = [](const char* s) { return QString::fromLatin1(s); };
   postmaster_.start(
       binDir_ + QStringLiteral("/postgres"),
       {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-k"),
@@ -148,7 +148,7 @@ void PostgresServer::waitUntilReady() {
     try {
       admin_ = appserver::Database::open(values);
       return;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
       QThread::msleep(50); // still starting
     }
   }
@@ -169,7 +169,7 @@ QString PostgresServer::createDatabase() {
   return name;
 }
 
-void PostgresServer::dropDatabase(const QString &name) {
+void PostgresServer::dropDatabase(const QString& name) {
   admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
@@ -177,7 +177,7 @@ QString PostgresServer::server() const {
   return QStringLiteral("%1:%2").arg(dir_.path()).arg(kPort);
 }
 
-appserver::ConnectionValues PostgresServer::connectionValues(const QString &database) const {
+appserver::ConnectionValues PostgresServer::connectionValues(const QString& database) const {
   appserver::ConnectionValues values;
   values.protocol = QStringLiteral("postgresql");
   values.server = server();

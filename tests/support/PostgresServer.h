@@ -11,19 +11,19 @@
 
 class PostgresServer {
 public:
-  static PostgresServer &instance();
+  static PostgresServer& instance();
   ~PostgresServer();
 
   // A new database holding the server schema, owned by the test role.
   QString createDatabase();
-  void dropDatabase(const QString &name);
+  void dropDatabase(const QString& name);
 
   // "socket folder:port", as the host hands a server over.
   QString server() const;
   // The test role: it logs in with a password, as a payroll department's users do.
   QString user() const { return QStringLiteral("tarvel_prueba"); }
-  const QString &password() const { return password_; }
-  appserver::ConnectionValues connectionValues(const QString &database) const;
+  const QString& password() const { return password_; }
+  appserver::ConnectionValues connectionValues(const QString& database) const;
 
 private:
   PostgresServer();

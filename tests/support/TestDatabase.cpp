@@ -22,7 +22,7 @@ TestDatabase::~TestDatabase() {
     return;
   try {
     PostgresServer::instance().dropDatabase(name_);
-  } catch (const std::exception &e) { // the cluster goes away with the program anyway
+  } catch (const std::exception& e) { // the cluster goes away with the program anyway
     qWarning("could not drop %s: %s", qPrintable(name_), e.what());
   }
 }
