@@ -13,12 +13,13 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/TGauge.h"
 
-TFrmInfoP50 *FrmInfoP50 = nullptr;
+TFrmInfoP50* FrmInfoP50 = nullptr;
 
 namespace {
 
@@ -30,7 +31,7 @@ const QColor kAzulMarino(0, 0, 128);
 
 // The window's fonts are the classic bitmap faces; where they are missing, the closest
 // faces of the same kind take their place.
-QFont Fuente(const QStringList &pFamilias, QFont::StyleHint pTipo, int pPixeles) {
+QFont Fuente(const QStringList& pFamilias, QFont::StyleHint pTipo, int pPixeles) {
   QFont fuente;
   fuente.setFamilies(pFamilias);
   fuente.setStyleHint(pTipo);
@@ -53,16 +54,16 @@ QFont FuenteDeLaBarra() {
 }
 
 // A panel stacked under the previous one, as wide as its parent.
-QFrame *CrearPanel(QWidget *pPadre, const char *pNombre, int pAlto) {
-  auto *panel = new QFrame(pPadre);
+QFrame* CrearPanel(QWidget* pPadre, const char* pNombre, int pAlto) {
+  auto* panel = new QFrame(pPadre);
   panel->setObjectName(QLatin1String(pNombre));
   panel->setFrameShape(QFrame::NoFrame);
   panel->resize(0, pAlto);
   return panel;
 }
 
-QLabel *CrearEtiqueta(QWidget *pPadre, const char *pNombre, const QString &pTexto) {
-  auto *etiqueta = new QLabel(pTexto, pPadre);
+QLabel* CrearEtiqueta(QWidget* pPadre, const char* pNombre, const QString& pTexto) {
+  auto* etiqueta = new QLabel(pTexto, pPadre);
   etiqueta->setObjectName(QLatin1String(pNombre));
   // Plain text spares the rich-text test on every change.
   etiqueta->setTextFormat(Qt::PlainText);
@@ -71,9 +72,9 @@ QLabel *CrearEtiqueta(QWidget *pPadre, const char *pNombre, const QString &pText
 }
 
 // A label that takes the size of its text.
-QLabel *CrearEtiqueta(QWidget *pPadre, const char *pNombre, const QString &pTexto, int pIzquierda,
+QLabel* CrearEtiqueta(QWidget* pPadre, const char* pNombre, const QString& pTexto, int pIzquierda,
                       int pArriba) {
-  QLabel *etiqueta = CrearEtiqueta(pPadre, pNombre, pTexto);
+  QLabel* etiqueta = CrearEtiqueta(pPadre, pNombre, pTexto);
   etiqueta->move(pIzquierda, pArriba);
   etiqueta->adjustSize();
   return etiqueta;
@@ -81,16 +82,16 @@ QLabel *CrearEtiqueta(QWidget *pPadre, const char *pNombre, const QString &pText
 
 // A label of fixed size, whatever its text; a fixed size also keeps a change of text from
 // asking its parent for a new layout.
-QLabel *CrearEtiqueta(QWidget *pPadre, const char *pNombre, const QRect &pLugar) {
-  QLabel *etiqueta = CrearEtiqueta(pPadre, pNombre, QString());
+QLabel* CrearEtiqueta(QWidget* pPadre, const char* pNombre, const QRect& pLugar) {
+  QLabel* etiqueta = CrearEtiqueta(pPadre, pNombre, QString());
   etiqueta->move(pLugar.topLeft());
   etiqueta->setFixedSize(pLugar.size());
   return etiqueta;
 }
 
-QToolButton *CrearBoton(QWidget *pPadre, const char *pNombre, const QString &pTexto,
-                        const QRect &pLugar, QStyle::StandardPixmap pImagen) {
-  auto *boton = new QToolButton(pPadre);
+QToolButton* CrearBoton(QWidget* pPadre, const char* pNombre, const QString& pTexto,
+                        const QRect& pLugar, QStyle::StandardPixmap pImagen) {
+  auto* boton = new QToolButton(pPadre);
   boton->setObjectName(QLatin1String(pNombre));
   boton->setText(pTexto);
   // The style's icon has its own disabled look, the second state of the image.
@@ -104,9 +105,9 @@ QToolButton *CrearBoton(QWidget *pPadre, const char *pNombre, const QString &pTe
 
 // Stacks the shown panels from the top of the client area, each as wide as it, the way
 // panels aligned to the top edge sit.
-void ApilarArriba(const QRect &pCliente, std::initializer_list<QWidget *> pPaneles) {
+void ApilarArriba(const QRect& pCliente, std::initializer_list<QWidget*> pPaneles) {
   int arriba = pCliente.top();
-  for (QWidget *panel : pPaneles) {
+  for (QWidget* panel : pPaneles) {
     if (panel->isHidden())
       continue;
     panel->setGeometry(pCliente.left(), arriba, pCliente.width(), panel->height());
@@ -114,17 +115,23 @@ void ApilarArriba(const QRect &pCliente, std::initializer_list<QWidget *> pPanel
   }
 }
 
-QString NombreDeEmpleado(long double pIdentificacion, const QString &pNombre) {
-  char cifras[64];
-  // Adding zero turns a negative zero into zero.
-  std::snprintf(cifras, sizeof cifras, "%.0Lf", std::roundl(pIdentificacion) + 0.0L);
-  return QString::fromLatin1(cifras) + QStringLiteral("   ") + pNombre;
+// The identification rounded to a whole number, half away from zero, without separators.
+QString EnteroRedondeado(long double pValor) {
+  const long double entero = std::roundl(pValor) + 0.0L; // adding zero turns -0 into 0
+  const int largo = std::snprintf(nullptr, 0, "%.0Lf", entero);
+  std::string cifras(largo, '\0');
+  std::snprintf(cifras.data(), cifras.size() + 1, "%.0Lf", entero);
+  return QString::fromStdString(cifras);
+}
+
+QString NombreDeEmpleado(long double pIdentificacion, const QString& pNombre) {
+  return EnteroRedondeado(pIdentificacion) + QStringLiteral("   ") + pNombre;
 }
 
 // "5 de 120": built in one piece, as it changes with every item.
 QString TextoDeCuenta(int pItem, int pTotal) {
   char texto[32];
-  char *fin = std::to_chars(texto, texto + 11, pItem).ptr;
+  char* fin = std::to_chars(texto, texto + 11, pItem).ptr;
   fin = std::copy_n(" de ", 4, fin);
   fin = std::to_chars(fin, texto + sizeof texto, pTotal).ptr;
   return QString::fromLatin1(texto, fin - texto);
@@ -147,7 +154,7 @@ TFrmInfoP50::TFrmInfoP50() {
   setFont(FuenteDeLaVentana());
   setFixedSize(507, 181);
   CrearComponentes();
-  if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+  if (const QScreen* pantalla = QGuiApplication::primaryScreen())
     move(pantalla->geometry().center() - rect().center());
 
   FPintadoPendiente.setSingleShot(true);
@@ -237,7 +244,7 @@ void TFrmInfoP50::MostrarTiemposEnCero() {
   FTiempoTranscurridoMostrado = -1;
 }
 
-void TFrmInfoP50::FormCreate(QObject *) {
+void TFrmInfoP50::FormCreate(QObject*) {
   FVerDetalles = true;
 }
 
@@ -267,18 +274,18 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
   vcl::ProcessMessages();
 }
 
-void TFrmInfoP50::MensajeDelProceso(const QString &Value) {
+void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
   if (!FContinuarProceso)
     return;
   LMensajeDelProceso->setText(Value);
   Refrescar();
 }
 
-void TFrmInfoP50::NombreItemActual(const QString &Value) {
+void TFrmInfoP50::NombreItemActual(const QString& Value) {
   NombreItemActual(Value, FItemActual + 1);
 }
 
-void TFrmInfoP50::NombreItemActual(const QString &Value, int pInRegActu) {
+void TFrmInfoP50::NombreItemActual(const QString& Value, int pInRegActu) {
   LNombreItemActual->setText(Value);
   SetItemActual(pInRegActu);
   const rtl::TDateTime ahora = rtl::now();
@@ -291,11 +298,11 @@ void TFrmInfoP50::NombreItemActual(const QString &Value, int pInRegActu) {
   vcl::ProcessMessages();
 }
 
-void TFrmInfoP50::EmpleadoActual(long double pIdentificacion, const QString &pNombre) {
+void TFrmInfoP50::EmpleadoActual(long double pIdentificacion, const QString& pNombre) {
   NombreItemActual(NombreDeEmpleado(pIdentificacion, pNombre));
 }
 
-void TFrmInfoP50::EmpleadoActual(long double pIdentificacion, const QString &pNombre,
+void TFrmInfoP50::EmpleadoActual(long double pIdentificacion, const QString& pNombre,
                                  int pInRegActu) {
   NombreItemActual(NombreDeEmpleado(pIdentificacion, pNombre), pInRegActu);
 }
@@ -322,7 +329,7 @@ void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
   Refrescar();
 }
 
-void TFrmInfoP50::UltimoError(const QString &Value) {
+void TFrmInfoP50::UltimoError(const QString& Value) {
   if (Value.isEmpty()) {
     LUltimoError->clear();
   } else {
@@ -341,17 +348,17 @@ void TFrmInfoP50::Finalizar() {
   PintarAhora();
 }
 
-void TFrmInfoP50::BDetenerProcesoClick(QObject *) {
+void TFrmInfoP50::BDetenerProcesoClick(QObject*) {
   MensajeDelProceso(QStringLiteral("DETENIENDO EL PROCESO..."));
   FContinuarProceso = false;
   PintarAhora();
 }
 
-void TFrmInfoP50::BSalirClick(QObject *) {
+void TFrmInfoP50::BSalirClick(QObject*) {
   close();
 }
 
-void TFrmInfoP50::SBVerDetallesClick(QObject *) {
+void TFrmInfoP50::SBVerDetallesClick(QObject*) {
   FVerDetalles = !FVerDetalles;
   PSuperior->setVisible(FVerDetalles);
   PSuperior1->setVisible(FVerDetalles);
@@ -428,7 +435,7 @@ void TFrmInfoP50::PintarAhora() {
 
 // Qt asks for a paint after every change of a label; within a frame of the last paint the
 // request waits for the end of the frame, and later changes join it.
-bool TFrmInfoP50::event(QEvent *e) {
+bool TFrmInfoP50::event(QEvent* e) {
   if (e->type() == QEvent::UpdateRequest && !FPintando) {
     const qint64 faltan = kMsPorCuadro - FDesdeElUltimoPintado.elapsed();
     if (faltan > 0) {

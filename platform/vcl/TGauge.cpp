@@ -7,14 +7,16 @@ namespace vcl {
 
 namespace {
 
-// Text over the filled part must stay readable whatever the bar colour is.
-QColor textColorOver(const QColor &fill) {
-  return qGray(fill.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+// The text stays readable whatever colour lies under it.
+QColor textColorOver(const QColor& background) {
+  return qGray(background.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+const QColor kBackground(Qt::white);
 
 } // namespace
 
-TGauge::TGauge(QWidget *parent) : QWidget(parent) {
+TGauge::TGauge(QWidget* parent) : QWidget(parent) {
   // The whole face is painted here, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -43,7 +45,7 @@ void TGauge::setProgress(int value) {
   refreshPercent();
 }
 
-void TGauge::setForeColor(const QColor &color) {
+void TGauge::setForeColor(const QColor& color) {
   if (color == foreColor_)
     return;
   foreColor_ = color;
@@ -66,18 +68,18 @@ int TGauge::filledWidth() const {
   return width() * percentDone_ / 100;
 }
 
-void TGauge::paintEvent(QPaintEvent *) {
+void TGauge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect face = rect();
   const QRect filled(0, 0, filledWidth(), height());
   const QRect empty(filled.width(), 0, width() - filled.width(), height());
-  painter.fillRect(face, Qt::white);
+  painter.fillRect(face, kBackground);
   painter.fillRect(filled, foreColor_);
 
   const QString text = QString::number(percentDone_) + u'%';
   painter.setFont(font());
   painter.setClipRect(empty);
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(textColorOver(kBackground));
   painter.drawText(face, Qt::AlignCenter, text);
   painter.setClipRect(filled);
   painter.setPen(textColorOver(foreColor_));

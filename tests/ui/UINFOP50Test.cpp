@@ -25,10 +25,10 @@ public:
   void SetUp() override { ensureApplication(); }
 };
 
-const auto *const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // A click that reaches the button only when the message queue is pumped.
-void PostClick(QAbstractButton *button) {
+void PostClick(QAbstractButton* button) {
   const QPointF at(5, 5);
   const QPointF global = button->mapToGlobal(at);
   QCoreApplication::postEvent(button,
@@ -51,11 +51,11 @@ void PumpFor(int ms) {
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
 public:
-  explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
   int count = 0;
 
 protected:
-  bool eventFilter(QObject *, QEvent *e) override {
+  bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint)
       ++count;
     return false;
@@ -97,7 +97,7 @@ TEST_F(FrmInfoP50Test, WindowHasTheDesignedCaptionSizeAndFont) {
 TEST_F(FrmInfoP50Test, ComponentsSitWhereDesignedAndAreFoundByName) {
   w.Inicializar(1, true);
   struct Case {
-    const char *name;
+    const char* name;
     QRect place;
   } cases[] = {
       {"PSuperior", {0, 0, 507, 89}},
@@ -116,14 +116,14 @@ TEST_F(FrmInfoP50Test, ComponentsSitWhereDesignedAndAreFoundByName) {
       {"BDetenerProceso", {294, 5, 131, 25}},
       {"BSalir", {430, 5, 75, 25}},
   };
-  for (const Case &c : cases) {
-    const auto *widget = w.findChild<QWidget *>(QLatin1String(c.name));
+  for (const Case& c : cases) {
+    const auto* widget = w.findChild<QWidget*>(QLatin1String(c.name));
     ASSERT_NE(widget, nullptr) << c.name;
     EXPECT_EQ(widget->geometry(), c.place) << c.name;
   }
   struct Fixed {
-    QLabel *label;
-    const char *text;
+    QLabel* label;
+    const char* text;
     QPoint at;
   } texts[] = {
       {w.LMensaje, "Mensaje del Proceso:", {8, 24}},
@@ -132,14 +132,14 @@ TEST_F(FrmInfoP50Test, ComponentsSitWhereDesignedAndAreFoundByName) {
       {w.LUltimoT, "Ultimo tiempo Registrado:", {5, -1}},
       {w.LTmpTrn, "Tiempo Transcurrido:", {7, 12}},
   };
-  for (const Fixed &f : texts) {
+  for (const Fixed& f : texts) {
     EXPECT_EQ(f.label->text(), QString::fromUtf8(f.text));
     EXPECT_EQ(f.label->pos(), f.at) << f.text;
   }
   EXPECT_EQ(w.SBVerDetalles->text(), QStringLiteral("&Ver Detalles"));
   EXPECT_EQ(w.BDetenerProceso->text(), QStringLiteral("Detener Proceso"));
   EXPECT_EQ(w.BSalir->text(), QStringLiteral("&Salir"));
-  EXPECT_EQ(w.findChild<vcl::TGauge *>(QStringLiteral("GBarraDeAvance")), w.GBarraDeAvance);
+  EXPECT_EQ(w.findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance")), w.GBarraDeAvance);
 }
 
 TEST_F(FrmInfoP50Test, NewWindowIgnoresMessagesUntilInitialised) {
@@ -200,8 +200,8 @@ TEST_F(FrmInfoP50Test, ItemsAreNamedAndCounted) {
   w.Inicializar(4, true);
   struct Case {
     std::function<void()> call;
-    const char *name;
-    const char *count;
+    const char* name;
+    const char* count;
   } cases[] = {
       {[&] { w.NombreItemActual(QStringLiteral("Registro No: 1 / 4")); }, "Registro No: 1 / 4",
        "1 de 4"},
@@ -211,8 +211,10 @@ TEST_F(FrmInfoP50Test, ItemsAreNamedAndCounted) {
       {[&] { w.EmpleadoActual(-0.4L, QStringLiteral("CERO")); }, "0   CERO", "3 de 4"},
       {[&] { w.EmpleadoActual(1234567890123.0L, QStringLiteral("GOMEZ")); },
        "1234567890123   GOMEZ", "4 de 4"},
+      {[&] { w.EmpleadoActual(1e20L, QStringLiteral("LARGO")); }, "100000000000000000000   LARGO",
+       "5 de 4"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     c.call();
     EXPECT_EQ(w.LNombreItemActual->text(), QString::fromUtf8(c.name));
     EXPECT_EQ(w.LItemActual->text(), QString::fromUtf8(c.count)) << c.name;
@@ -250,7 +252,7 @@ TEST_F(FrmInfoP50Test, MessagesShowOnlyWhileTheProcessMayGoOn) {
 }
 
 struct ColourRun {
-  const char *name;
+  const char* name;
   int items;
   std::vector<QColor> afterEachItem;
 };
@@ -258,10 +260,10 @@ struct ColourRun {
 class ColourStepTest : public FrmInfoP50Test, public ::testing::WithParamInterface<ColourRun> {};
 
 TEST_P(ColourStepTest, BarGoesFromGreenThroughYellowToRedAndBlueAtTheEnd) {
-  const ColourRun &run = GetParam();
+  const ColourRun& run = GetParam();
   w.Inicializar(run.items, true);
   EXPECT_EQ(BarColor(), QColor(0, 255, 0));
-  for (const QColor &expected : run.afterEachItem) {
+  for (const QColor& expected : run.afterEachItem) {
     w.NombreItemActual(QStringLiteral("item"));
     w.ItemActualTerminado();
     EXPECT_EQ(BarColor(), expected) << w.GBarraDeAvance->progress();
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourRun{"ThreeItems", 3, {{170, 255, 0}, {170, 85, 0}, {170, 0, 0}}},
         // No items: nothing to divide by; the bar stays green and empty.
         ColourRun{"NoItems", 0, {{0, 255, 0}, {0, 255, 0}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmInfoP50Test, EndingAnItemPastTheTotalLeavesTheBarFullAndStillStepsTheColour) {
   w.Inicializar(4, true);
@@ -348,17 +350,17 @@ TEST_F(FrmInfoP50Test, VerDetallesHidesAndShowsTheDetails) {
 }
 
 struct TimeCase {
-  const char *name;
+  const char* name;
   rtl::TDateTime item; // how long the item took
   QChar separator;
-  const char *lastItem;
-  const char *elapsed;
+  const char* lastItem;
+  const char* elapsed;
 };
 
 class TimeFormatTest : public FrmInfoP50Test, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(TimeFormatTest, TimesShowInTheirShapes) {
-  const TimeCase &c = GetParam();
+  const TimeCase& c = GetParam();
   rtl::formatSettings().timeSeparator = c.separator;
   w.Inicializar(2, true);
   Advance(1, 0, 0, 0); // the run starts with its first item, not at Inicializar
@@ -380,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "5m:0s:0ms", "1h:05m:00s"},
                       TimeCase{"UsersTimeSeparator", rtl::encodeTime(10, 9, 8, 7), u'.',
                                "9m:8s:7ms", "10h.09m.08s"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmInfoP50Test, RunTimeCountsFromTheFirstItemAcrossInicializarWithoutReset) {
   w.Inicializar(2, true);
@@ -434,7 +436,7 @@ TEST(TGauge, KeepsProgressWithinItsRange) {
   struct Case {
     int max, progress, expectedProgress, expectedPercent;
   } cases[] = {{4, 2, 2, 50}, {3, 1, 1, 33}, {4, 9, 4, 100}, {4, -1, 0, 0}, {0, 5, 0, 0}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     gauge.setMaxValue(c.max);
     gauge.setProgress(c.progress);
     EXPECT_EQ(gauge.progress(), c.expectedProgress) << c.max << " " << c.progress;
