@@ -1,0 +1,36 @@
+#include "host/tarvel/ConnectionOptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarvel {
+
+void ConnectionOptions::addTo(CLI::App& command) {
+  command.add_option("--db", dbFile, "Base de datos SQLite (archivo)");
+  addServerOptions(command, server);
+}
+
+void ConnectionOptions::validate() const {
+  if (dbFile.empty() == !server.chosen())
+    throw CLI::ValidationError("--db", "indique --db ARCHIVO o --servidor HOST:PUERTO con --base");
+  if (!server.chosen() && !QFileInfo(QFile::decodeName(dbFile.c_str())).isFile())
+    throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile);
+}
+
+LoadValues ConnectionOptions::loadValues() const {
+  LoadValues v;
+  if (!server.chosen()) {
+    v.protocol = QStringLiteral("sqlite");
+    v.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
+    return v;
+  }
+  const appserver::ConnectionValues c = connectionValues(server);
+  v.protocol = c.protocol;
+  v.alias = c.alias;
+  v.server = c.server;
+  v.user = c.user;
+  v.password = c.password;
+  return v;
+}
+
+} // namespace tarvel

@@ -1,0 +1,19 @@
+#pragma once
+// The host's Qt application. A batch run needs no display: it uses the offscreen platform
+// when none is set.
+#include <QApplication>
+#include <memory>
+
+namespace tarvel {
+
+class GuiApplication {
+public:
+  enum class Mode { Batch, Interactive };
+  explicit GuiApplication(Mode mode);
+  QApplication& app() { return *app_; }
+
+private:
+  std::unique_ptr<QApplication> app_;
+};
+
+} // namespace tarvel

@@ -1,0 +1,95 @@
+#include "host/tarvel/TerminalProgress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/vcl/TGauge.h"
+
+namespace tarvel {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
+
+QWidget* progressWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("FrmInfoP50"))
+      return w;
+  return nullptr;
+}
+
+QString minutesAndSeconds(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO)) {
+  interrupted = 0;
+  std::signal(SIGINT, onInterrupt);
+  clock_.start();
+  // The module pumps the queue after every movement, so the timer fires during the build.
+  connect(&timer_, &QTimer::timeout, this, &TerminalProgress::poll);
+  timer_.start(100);
+}
+
+TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
+
+void TerminalProgress::poll() {
+  QWidget* window = progressWindow();
+  if (!window)
+    return;
+  if (interrupted && !stopRequested_) {
+    stopRequested_ = true;
+    if (auto* stop = window->findChild<QToolButton*>(QStringLiteral("BDetenerProceso")))
+      stop->click();
+    std::fprintf(stderr, "%sDeteniendo la generación a pedido del usuario...\n", terminal_ ? "\r\033[K" : "");
+  }
+  const auto* gauge = window->findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
+  const auto* error = window->findChild<QLabel*>(QStringLiteral("LUltimoError"));
+  if (gauge)
+    show(gauge->progress(), gauge->maxValue(), error ? error->text() : QString());
+}
+
+void TerminalProgress::show(int done, int total, const QString& error) {
+  lastDone_ = done;
+  lastTotal_ = total;
+  lastError_ = error;
+  const int decile = total > 0 ? done * 10 / total : 10;
+  if (terminal_ ? clock_.elapsed() - lastDraw_ < 250 : decile == lastDecile_)
+    return;
+  lastDraw_ = clock_.elapsed();
+  lastDecile_ = decile;
+  const double seconds = clock_.elapsed() / 1000.0;
+  const double rate = seconds > 0 ? done / seconds : 0;
+  const QString left = rate > 0 ? minutesAndSeconds((total - done) / rate) : QStringLiteral("-");
+  QString line = QStringLiteral("Registros %1 de %2  %3 reg/s  faltan %4")
+                     .arg(done)
+                     .arg(total)
+                     .arg(static_cast<long>(rate))
+                     .arg(left);
+  if (!error.isEmpty())
+    line += QStringLiteral("  último error: ") + error;
+  std::fprintf(stderr, terminal_ ? "\r\033[K%s" : "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void TerminalProgress::finish() {
+  timer_.stop();
+  if (!shown_)
+    return;
+  lastDraw_ = -1000;
+  lastDecile_ = -1;
+  show(lastDone_, lastTotal_, lastError_);
+  if (terminal_)
+    std::fputc('\n', stderr);
+}
+
+} // namespace tarvel

@@ -1,0 +1,35 @@
+#pragma once
+// Follows the module's progress window on the terminal while the records are built: count of
+// total, rate, time left and last error. Redrawn in place a few times a second on a terminal,
+// plain lines otherwise. Ctrl-C presses the window's stop button.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+namespace tarvel {
+
+class TerminalProgress : public QObject {
+  Q_OBJECT
+public:
+  TerminalProgress();
+  ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
+
+  bool stopRequested() const { return stopRequested_; }
+  void finish(); // the last figures, on a line of their own
+
+private:
+  void poll();
+  void show(int done, int total, const QString& error);
+
+  QTimer timer_;
+  QElapsedTimer clock_;
+  bool terminal_;
+  bool stopRequested_ = false;
+  bool shown_ = false;
+  int lastDecile_ = -1;
+  qint64 lastDraw_ = -1000;
+  int lastDone_ = 0, lastTotal_ = 0;
+  QString lastError_;
+};
+
+} // namespace tarvel
