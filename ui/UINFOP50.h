@@ -22,49 +22,49 @@ public:
   TFrmInfoP50();
 
   void Inicializar(int pCantidadDeRegistros, bool pResetAll);
-  void MensajeDelProceso(const QString &Value);
-  void NombreItemActual(const QString &Value);
-  void NombreItemActual(const QString &Value, int pInRegActu);
-  void EmpleadoActual(long double pIdentificacion, const QString &pNombre);
-  void EmpleadoActual(long double pIdentificacion, const QString &pNombre, int pInRegActu);
+  void MensajeDelProceso(const QString& Value);
+  void NombreItemActual(const QString& Value);
+  void NombreItemActual(const QString& Value, int pInRegActu);
+  void EmpleadoActual(long double pIdentificacion, const QString& pNombre);
+  void EmpleadoActual(long double pIdentificacion, const QString& pNombre, int pInRegActu);
   void ItemActualTerminado();
   void EmpleadoActualTerminado();
   void EmpleadoActualTerminado(int pInRegActu);
-  void UltimoError(const QString &Value);
+  void UltimoError(const QString& Value);
   void Finalizar();
 
   bool ContinuarProceso() const { return FContinuarProceso; }
   void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }
 
-  void FormCreate(QObject *Sender);
-  void BDetenerProcesoClick(QObject *Sender);
-  void BSalirClick(QObject *Sender);
-  void SBVerDetallesClick(QObject *Sender);
+  void FormCreate(QObject* Sender);
+  void BDetenerProcesoClick(QObject* Sender);
+  void BSalirClick(QObject* Sender);
+  void SBVerDetallesClick(QObject* Sender);
 
-  QFrame *PSuperior;
-  QLabel *LNombreItemActual;
-  QLabel *LItemActual;
-  QLabel *LMensaje;
-  QLabel *LMensajeDelProceso;
-  QLabel *LUltimo;
-  QLabel *LUltimoError;
-  QLabel *LErrores;
-  QLabel *LNumeroDeErroresProducidos;
-  QGroupBox *GBTiempos;
-  QFrame *PSuperior1;
-  QLabel *LUltimoT;
-  QLabel *LTmpTrn;
-  QLabel *LUltimoTiempo;
-  QLabel *LTiempoTranscurrido;
-  QFrame *PInferior1;
-  vcl::TGauge *GBarraDeAvance;
-  QFrame *PInferior;
-  QToolButton *SBVerDetalles;
-  QToolButton *BDetenerProceso;
-  QToolButton *BSalir;
+  QFrame* PSuperior;
+  QLabel* LNombreItemActual;
+  QLabel* LItemActual;
+  QLabel* LMensaje;
+  QLabel* LMensajeDelProceso;
+  QLabel* LUltimo;
+  QLabel* LUltimoError;
+  QLabel* LErrores;
+  QLabel* LNumeroDeErroresProducidos;
+  QGroupBox* GBTiempos;
+  QFrame* PSuperior1;
+  QLabel* LUltimoT;
+  QLabel* LTmpTrn;
+  QLabel* LUltimoTiempo;
+  QLabel* LTiempoTranscurrido;
+  QFrame* PInferior1;
+  vcl::TGauge* GBarraDeAvance;
+  QFrame* PInferior;
+  QToolButton* SBVerDetalles;
+  QToolButton* BDetenerProceso;
+  QToolButton* BSalir;
 
 protected:
-  bool event(QEvent *e) override;
+  bool event(QEvent* e) override;
 
 private:
   void SetItemActual(int Value);
@@ -108,4 +108,4 @@ private:
 };
 
 // The progress window of the run in progress; empty outside a run.
-extern TFrmInfoP50 *FrmInfoP50;
+extern TFrmInfoP50* FrmInfoP50;

@@ -14,11 +14,11 @@ namespace {
 
 class PaintCounter : public QObject {
 public:
-  explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
   long count = 0;
 
 protected:
-  bool eventFilter(QObject *, QEvent *e) override {
+  bool eventFilter(QObject*, QEvent* e) override {
     count += e->type() == QEvent::Paint;
     return false;
   }
@@ -43,7 +43,7 @@ qint64 BarePumpNs(int total, int pumpsPerItem) {
   return ns;
 }
 
-qint64 WindowRunNs(TFrmInfoP50 &window, int total) {
+qint64 WindowRunNs(TFrmInfoP50& window, int total) {
   QElapsedTimer clock;
   clock.start();
   window.Inicializar(total, true);
@@ -60,7 +60,7 @@ qint64 WindowRunNs(TFrmInfoP50 &window, int total) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

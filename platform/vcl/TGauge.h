@@ -12,7 +12,7 @@ class VCL_API TGauge : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TGauge(QWidget *parent = nullptr);
+  explicit TGauge(QWidget* parent = nullptr);
 
   int minValue() const { return minValue_; }
   int maxValue() const { return maxValue_; }
@@ -25,10 +25,10 @@ public:
   void setMinValue(int value);
   void setMaxValue(int value);
   void setProgress(int value);
-  void setForeColor(const QColor &color);
+  void setForeColor(const QColor& color);
 
 protected:
-  void paintEvent(QPaintEvent *event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void rangeChanged();
