@@ -74,10 +74,12 @@ void TFrmFormaProcesos::cmbEmpresaChange(QObject*) {
 void TFrmFormaProcesos::CambiarAltura(int alto) { resize(width(), alto); }
 void TFrmFormaProcesos::CambiarTamano(int ancho, int alto) { resize(ancho, alto); }
 
-// The status line shows the help text of the control under the pointer.
+// The status line shows the help text of the control under the pointer; the text goes on to
+// the host window too, whose own status bar may show it.
 bool TFrmFormaProcesos::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     StatusLine->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    e->ignore();
     return true;
   }
   return QWidget::event(e);

@@ -43,12 +43,17 @@ std::function<TDateTime()>& clockHook() {
   return hook;
 }
 
+// The local offset from UTC is looked up once a minute: converting every reading to local
+// time costs more than everything else a progress update does.
 TDateTime systemNow() {
-  const QDateTime local = QDateTime::currentDateTime();
-  const QDate d = local.date();
-  const QTime t = local.time();
-  return encodeDate(d.year(), d.month(), d.day()) +
-         encodeTime(t.hour(), t.minute(), t.second(), t.msec());
+  static qint64 cachedMinute = -1;
+  static qint64 offsetMs = 0;
+  const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+  if (ms / 60000 != cachedMinute) {
+    cachedMinute = ms / 60000;
+    offsetMs = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * 1000LL;
+  }
+  return static_cast<double>(ms + offsetMs) / kMsPerDay - kUnixToOrigin;
 }
 
 QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }

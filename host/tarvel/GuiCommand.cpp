@@ -1,0 +1,39 @@
+#include "host/tarvel/GuiCommand.h"
+
+#include "host/tarvel/ConnectionOptions.h"
+#include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/HostWindow.h"
+
+namespace tarvel {
+
+namespace {
+
+struct GuiOptions {
+  ConnectionOptions connection;
+  int company = 1;
+};
+
+int runGui(const GuiOptions& o) {
+  GuiApplication app(GuiApplication::Mode::Interactive);
+  LoadValues values;
+  if (!o.connection.dbFile.empty() || o.connection.server.chosen()) {
+    o.connection.validate();
+    values = o.connection.loadValues();
+  }
+  values.company = QString::number(o.company);
+  HostWindow window(values);
+  window.show();
+  return app.app().exec();
+}
+
+} // namespace
+
+void addGuiCommand(CLI::App& app, CommandAction& action) {
+  auto o = std::make_shared<GuiOptions>();
+  CLI::App* c = app.add_subcommand("gui", "Abre la ventana del programa con el módulo");
+  o->connection.addTo(*c);
+  c->add_option("--empresa", o->company, "Código de la empresa")->capture_default_str();
+  c->callback([&action, o] { action = [o] { return runGui(*o); }; });
+}
+
+} // namespace tarvel

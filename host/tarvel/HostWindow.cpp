@@ -1,0 +1,73 @@
+#include "host/tarvel/HostWindow.h"
+
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "platform/rtl/Exception.h"
+
+namespace tarvel {
+
+HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
+  setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
+  file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
+  statusBar()->showMessage(QStringLiteral("Abra una base de datos para empezar"));
+  setCentralWidget(new QWidget);
+  resize(680, 700);
+  if (!values_.alias.isEmpty())
+    openModule(values_);
+}
+
+HostWindow::~HostWindow() { closeModule(); }
+
+void HostWindow::chooseDatabase() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
+                                                    QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"));
+  if (path.isEmpty())
+    return;
+  LoadValues values = values_;
+  values.protocol = QStringLiteral("sqlite");
+  values.alias = path;
+  openModule(values);
+}
+
+void HostWindow::closeModule() {
+  form_ = nullptr;
+  module_.reset(); // the module closes and frees its form
+}
+
+void HostWindow::openModule(const LoadValues& values) {
+  closeModule();
+  try {
+    module_ = std::make_unique<ModuleLoader>(ModuleLoader::defaultPath());
+    form_ = module_->load(values);
+  } catch (const std::exception& e) {
+    closeModule();
+    QMessageBox::critical(this, windowTitle(), rtl::messageOf(e));
+    return;
+  }
+  values_ = values;
+  form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
+  form_->move(0, 0);
+  form_->show();
+  statusBar()->showMessage(values.alias, 5000);
+  resizeForm();
+}
+
+void HostWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  resizeForm();
+}
+
+void HostWindow::resizeForm() {
+  if (!module_ || !form_)
+    return;
+  const QSize area = centralWidget()->size();
+  module_->resize(QString::number(area.width()), QString::number(area.height()));
+}
+
+} // namespace tarvel

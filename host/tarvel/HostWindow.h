@@ -1,0 +1,33 @@
+#pragma once
+// The host's main window: a menu to open a database, the module's form embedded through the
+// handle its load returns and resized with the window, and a status bar with the help texts.
+#include <QMainWindow>
+#include <memory>
+
+#include "host/tarvel/ModuleLoader.h"
+
+namespace tarvel {
+
+class HostWindow : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit HostWindow(LoadValues values);
+  ~HostWindow() override;
+
+  // Loads the module on the connection values (unloading an earlier one).
+  void openModule(const LoadValues& values);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void chooseDatabase();
+  void closeModule();
+  void resizeForm();
+
+  LoadValues values_;
+  std::unique_ptr<ModuleLoader> module_;
+  QWidget* form_ = nullptr;
+};
+
+} // namespace tarvel
