@@ -1,0 +1,921 @@
+// The record builder on small databases through the real server: every field of every record
+// against values written out by hand, the progress window's part, the stop button, the requests
+// the server answers, and errors in the middle of a run.
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "generation/AmountText.h"
+#include "generation/DNmDalvo.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/TGauge.h"
+#include "tests/support/LoadedModule.h"
+#include "ui/UINFOP50.h"
+#include "ui/UNmDalvo.h"
+#include "util/AbrirConsulta.h"
+
+using rtl::Variant;
+
+namespace {
+
+// Blank fields of every width the record uses, and the mark of a withholding base.
+const char kB2[] = "  ";
+const char kB4[] = "    ";
+const char kB8[] = "        ";
+const char kB10[] = "          ";
+const char kB16[] = "                ";
+const char kB17[] = "                 ";
+const char kMark[] = "                1";
+
+// A pending movement of company 1 in March 2024.
+struct Mov {
+  int day = 1;
+  int cont = 1;
+  const char* tip = "N";
+  int conc = 10;
+  std::optional<double> terc = 1000;
+  const char* cco = "ABC";
+  const char* cuen = "51050601";
+  const char* sub1 = ".";
+  const char* sub2 = ".";
+  const char* sub3 = ".";
+  const char* sub4 = ".";
+  const char* sub5 = ".";
+  const char* nat = "D";
+  double base = 0;
+  double tran = 1;
+  const char* obs = "OBSERVACION";
+};
+
+// The fields of a record that depend on the movement; the others are the same in every record.
+struct Rec {
+  const char* fecProc;
+  const char* codCuen;
+  const char* cenUtil;
+  const char* codTerc;
+  const char* docSopo;
+  const char* numSopo;
+  const char* venSopo;
+  const char* fecEmis;
+  const char* fecVenc;
+  const char* valBase;
+  const char* valDebl;
+  const char* valCrel;
+  const char* obsErva;
+};
+
+struct Golden {
+  const char* name;
+  Mov mov;
+  Rec rec;
+};
+
+// An accumulation of the movement's employee and concept, unless told otherwise.
+struct Acum {
+  int month, day;
+  const char* kind;
+  double value;
+  int company = 1;
+  int conc = 0;        // 0: the movement's concept
+  double employee = 0; // 0: the movement's third party
+};
+
+struct BaseCase {
+  const char* name;
+  Mov mov;
+  std::vector<Acum> acums;
+  Rec rec;
+};
+
+// A click that reaches the button only when the message queue is pumped.
+void PostClick(QAbstractButton* button) {
+  const QPointF at(5, 5);
+  const QPointF global = button->mapToGlobal(at);
+  QCoreApplication::postEvent(button,
+                              new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                              Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(button,
+                              new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The progress window of one run, as the form creates and frees it.
+struct ProgressWindow {
+  ProgressWindow() { FrmInfoP50 = new TFrmInfoP50; }
+  ~ProgressWindow() {
+    delete FrmInfoP50;
+    FrmInfoP50 = nullptr;
+  }
+};
+
+class LLenarCDSTest : public ::testing::Test {
+protected:
+  LLenarCDSTest() {
+    db.addCompany(1);
+    db.addCompany(2);
+    parameters();
+    calendar();
+    conceptName(1, 10, "SUELDO BASICO");
+    conceptName(2, 11, "CONCEPTO DE OTRA EMPRESA");
+    conceptName(2, 12, "CONCEPTO DE OTRA EMPRESA");
+    entity("P", 5, "PROVISIÓN DE CESANTÍAS");
+    entity("A", 6, "ICBF");
+    account(2, "23700501", ".", "APORTES A EPS", "S");
+    account(6, "23700501", ".", "APORTES A EPS", "N");
+    account(4, "26100501", "FACTURA", "PROVISION CESANTIAS", "S");
+    account(5, "28150501000000999", ".",
+            "APORTES DE PENSIÓN AL FONDO DE SOLIDARIDAD AÑO 2023 ANTERIOR", "N");
+    account(7, "23650501", ".", "RETENCIONES", "S");
+    otherCompanyRows();
+    module.emplace(db);
+    openCompanyParameters();
+    form().EdTipDoc->SetText(QStringLiteral("NM"));
+    form().EdConDoc->SetText(QStringLiteral("12"));
+    form().EdFechaInicial->SetText(QStringLiteral("01/03/2024"));
+    form().EdFechaFinal->SetText(QStringLiteral("31/03/2024"));
+  }
+
+  // Withholding concepts 70 to 74; 5, 76 and 77 are other concept codes of the same rows.
+  void parameters() {
+    db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr, cod_pens, cod_rete, cod_rtpl, "
+                           "cod_rtfi, cod_rtre, COD_REMI, COD_RMRE) "
+                           "VALUES (1, 5, 71, 73, 72, 76, 70, 77)"));
+    db.exec(QStringLiteral("INSERT INTO NM_PADEF (COD_EMPR, COD_RTBO) VALUES (1, 74)"));
+    db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr, cod_rete) VALUES (2, 10)"));
+  }
+
+  // Calendar type 3 of company 1: business days Monday to Friday, except 25, 28 and 29 March.
+  void calendar() {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_PARES (COD_EMPR, COD_PARE, DIA_TOMA) VALUES (1, 3, 'C')"));
+    for (QDate d(2024, 2, 20); d <= QDate(2024, 4, 30); d = d.addDays(1)) {
+      const bool holiday =
+          d == QDate(2024, 3, 25) || d == QDate(2024, 3, 28) || d == QDate(2024, 3, 29);
+      const bool business = d.dayOfWeek() <= 5 && !holiday;
+      db.exec(QStringLiteral("INSERT INTO GN_CALEN (COD_EMPR, INI_TIPC, COD_TIPC, FEC_CALE, "
+                             "TIP_DIAS, IND_LABO) VALUES (1, 'BI', 3, :F, :T, 'S')"),
+              {dt(d.year(), d.month(), d.day()), Variant(business ? "H" : "F")});
+    }
+  }
+
+  void conceptName(int company, int code, const char* name) {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (:E, :C, :N)"),
+        {Variant::int16(company), Variant::int16(code), Variant(name)});
+  }
+
+  void entity(const char* kind, int code, const char* name) {
+    db.exec(QStringLiteral("INSERT INTO NM_BEPRO (COD_EMPR, IND_PROV, COD_PROV, NOM_PROV) "
+                           "VALUES (1, :I, :C, :N)"),
+            {Variant(kind), Variant::int16(code), Variant(name)});
+  }
+
+  // Sub-accounts 2 to 5 are ".".
+  void account(int cont, const char* cuen, const char* sub1, const char* name, const char* base) {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, SUB_CUE1, SUB_CUE2, "
+                       "SUB_CUE3, SUB_CUE4, SUB_CUE5, NOM_CUEN, MAN_BASE) "
+                       "VALUES (1, :O, :C, :S, '.', '.', '.', '.', :N, :B)"),
+        {Variant::int16(cont), Variant(cuen), Variant(sub1), Variant(name), Variant(base)});
+  }
+
+  // Rows of company 2 that would change the records of company 1 if they were read.
+  void otherCompanyRows() {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_NCMCO (COD_EMPR, COD_CONT, COD_CUEN, SUB_CUE1, SUB_CUE2, "
+                       "SUB_CUE3, SUB_CUE4, SUB_CUE5, NOM_CUEN, MAN_BASE) "
+                       "VALUES (2, 3, '23700599', '', 'FACT', '.', '.', '.', 'OTRA', 'S')"));
+    db.exec(QStringLiteral("INSERT INTO NM_BEPRO (COD_EMPR, IND_PROV, COD_PROV, NOM_PROV) "
+                           "VALUES (2, 'A', 5, 'OTRA')"));
+  }
+
+  void movement(const Mov& m) {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CONT, TIP_CONT, COD_CONC, "
+                       "COD_TERC, CCO_RELA, COD_CUEN, SUB_CUE1, SUB_CUE2, SUB_CUE3, SUB_CUE4, "
+                       "SUB_CUE5, NAT_TRAN, VAL_BASE, VAL_TRAN, OBS_ERVA, EST_MOVI) VALUES "
+                       "(1, :F, :O, :T, :C, :E, :U, :A, :S1, :S2, :S3, :S4, :S5, :N, :B, :V, "
+                       ":X, 'P')"),
+        {dt(2024, 3, m.day), Variant::int16(m.cont), Variant(m.tip), Variant::int16(m.conc),
+         m.terc ? Variant::real(*m.terc) : Variant::null(), Variant(m.cco), Variant(m.cuen),
+         Variant(m.sub1), Variant(m.sub2), Variant(m.sub3), Variant(m.sub4), Variant(m.sub5),
+         Variant(m.nat), Variant::real(m.base), Variant::real(m.tran), Variant(m.obs)});
+  }
+
+  void accumulation(const Mov& m, const Acum& a) {
+    db.exec(
+        QStringLiteral("INSERT INTO NM_ACUMU (COD_EMPR, COD_EMPL, COD_CONC, FEC_ACUM, TIP_NOMI, "
+                       "VAL_ACUM, VAL_TOTA) VALUES (:E, :P, :C, :F, :T, :V, 0)"),
+        {Variant::int16(a.company), Variant::real(a.employee != 0 ? a.employee : *m.terc),
+         Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day), Variant(a.kind),
+         Variant::real(a.value)});
+  }
+
+  // The form opens these on every change of company; until it does, open them as it will.
+  void openCompanyParameters() {
+    TDtmNmDalvo& dtm = module->dtm();
+    for (SClientDataSet* q : {dtm.QryNmParco, dtm.QryNmBepro, dtm.QryNmPadef})
+      if (!q->Active())
+        AbrirConsulta(*q, {Variant::int16(1)});
+  }
+
+  void openMovements(int fromDay = 1, int toDay = 31) {
+    auto& q = *dtm().QryNmNcmov;
+    q.Close();
+    q.Params()
+        .ParamByName(QStringLiteral("FECINIC"))
+        .SetAsDateTime(rtl::encodeDate(2024, 3, fromDay));
+    q.Params()
+        .ParamByName(QStringLiteral("FECFINA"))
+        .SetAsDateTime(rtl::encodeDate(2024, 3, toDay));
+    q.Open();
+  }
+
+  void run(bool bases) {
+    openMovements();
+    dtm().gBoBasRete = bases;
+    dtm().LLenarCDS();
+  }
+
+  QString field(int record, const char* name) {
+    db::TClientDataSet& cds = dtm().CdsPlano;
+    cds.First();
+    for (int i = 0; i < record; ++i)
+      cds.Next();
+    return cds.FieldByName(QString::fromLatin1(name)).AsString();
+  }
+
+  // Every field of the record, in the record's order.
+  void expectRecord(int record, const Rec& r) {
+    const std::pair<const char*, const char*> fields[] = {
+        {"TIP_DOCU", "NM  "},    {"CON_DOCU", "12  "},    {"NUM_DOCU", kB8},
+        {"FEC_PROC", r.fecProc}, {"COD_CUEN", r.codCuen}, {"CEN_UTIL", r.cenUtil},
+        {"COD_TERC", r.codTerc}, {"DOC_SOPO", r.docSopo}, {"NUM_SOPO", r.numSopo},
+        {"VEN_SOPO", r.venSopo}, {"NUM_CUOT", kB2},       {"FEC_EMIS", r.fecEmis},
+        {"FEC_VENC", r.fecVenc}, {"FEC_DESC", ""},        {"VAL_DESC", kB17},
+        {"POR_DESC", kB8},       {"CAM_REFE", kB16},      {"VAL_BASE", r.valBase},
+        {"VAL_IVAA", kB17},      {"VAL_RETE", kB17},      {"FEC_TASA", kB10},
+        {"VAL_DEBI", kB17},      {"VAL_CRED", kB17},      {"VAL_DEBL", r.valDebl},
+        {"VAL_CREL", r.valCrel}, {"OBS_ERVA", r.obsErva}, {"CON_TABI", "1   "},
+    };
+    ASSERT_EQ(dtm().CdsPlano.FieldCount(), 27);
+    for (int i = 0; i < 27; ++i) {
+      EXPECT_EQ(dtm().CdsPlano.Fields(i).FieldName(), QString::fromLatin1(fields[i].first));
+      EXPECT_EQ(field(record, fields[i].first), QString::fromUtf8(fields[i].second))
+          << fields[i].first;
+    }
+  }
+
+  int requests(const char* provider) {
+    return module->server().RequestCount(QString::fromLatin1(provider));
+  }
+
+  TDtmNmDalvo& dtm() { return module->dtm(); }
+  TFrmNmDalvo& form() { return module->form(); }
+
+  TestDatabase db;
+  std::optional<LoadedModule> module;
+};
+
+// Bases not carried: descriptions, natures, support documents and the base mark.
+const Golden kWithoutBases[] = {
+    {"DebitWithSupportDocumentInFirstSubaccount",
+     {.day = 1,
+      .cont = 1,
+      .tip = "N",
+      .conc = 10,
+      .terc = 12345678,
+      .cco = "ABC",
+      .cuen = "51050601",
+      .sub1 = "CC01",
+      .sub2 = "XY",
+      .nat = "D",
+      .base = 0,
+      .tran = 2.75,
+      .obs = "NOMINA MARZO"},
+     {"01/03/2024", "51050601        ", "             ABC", "0000000012345678", "CC01",
+      "01-03-2024      ", "1 ", "01/03/2024", "08/03/2024", kB17, "              275", kB17,
+      "SUELDO BASICO 2024-03                                           "}},
+    {"CreditWithSupportDocumentInSecondSubaccountConceptOfAnotherCompany",
+     {.day = 1,
+      .cont = 1,
+      .tip = "N",
+      .conc = 11,
+      .terc = std::nullopt,
+      .cco = "",
+      .cuen = "51050601",
+      .sub1 = ".",
+      .sub2 = "NC",
+      .nat = "C",
+      .base = 0,
+      .tran = 7,
+      .obs = "  OBSERVACION PROPIA"},
+     {"01/03/2024", "51050601        ", kB16, "0000000000000000", "NC  ", "01-03-2024      ", "1 ",
+      "01/03/2024", "08/03/2024", kB17, kB17, "              700",
+      "OBSERVACION PROPIA 2024-03                                      "}},
+    {"SocialSecurityFoundWithholdingMarkedOtherNature",
+     {.day = 4,
+      .cont = 2,
+      .tip = "S",
+      .conc = 70,
+      .terc = 80012345.5,
+      .cco = "CU-0001",
+      .cuen = "23700501",
+      .nat = "X",
+      .base = 100,
+      .tran = 12.5,
+      .obs = "NO SE USA"},
+     {"04/03/2024", "23700501        ", "         CU-0001", "00000080012345.5", kB4, kB16, kB2,
+      kB10, kB10, kMark, kB17, kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"SocialSecurityNotFoundEmptyFirstSubaccountWithholdingWithoutAccountRow",
+     {.day = 4,
+      .cont = 3,
+      .tip = "S",
+      .conc = 71,
+      .terc = 1001,
+      .cco = "ABC",
+      .cuen = "23700599",
+      .sub1 = "",
+      .sub2 = "FACT",
+      .nat = "D",
+      .base = 0,
+      .tran = 0.05,
+      .obs = "\tAPORTE SIN CUENTA\x1f"},
+     {"04/03/2024", "23700599        ", "             ABC", "0000000000001001", kB4, kB16, kB2,
+      kB10, kB10, kB17, "              005", kB17,
+      "APORTE SIN CUENTA 2024-03                                       "}},
+    {"ProvisionFoundLongSupportCodeLargeCreditNotWithholdingDespiteBase",
+     {.day = 4,
+      .cont = 4,
+      .tip = "P",
+      .conc = 5,
+      .terc = 1002,
+      .cco = "ABC",
+      .cuen = "26100501",
+      .sub1 = "FACTURA",
+      .nat = "C",
+      .base = 10,
+      .tran = 1234567890123.45,
+      .obs = "X"},
+     {"04/03/2024", "26100501        ", "             ABC", "0000000000001002", "FACT",
+      "04-03-2024      ", "1 ", "04/03/2024", "11/03/2024", kB17, kB17, "  123456789012345",
+      "PROVISIONES PROVISIÓN DE CESANTÍAS 2024-03                      "}},
+    {"ProvisionNotFound",
+     {.day = 4,
+      .cont = 1,
+      .tip = "P",
+      .conc = 6,
+      .terc = 1003,
+      .nat = "D",
+      .tran = 1000000,
+      .obs = "PROVISION SIN ENTIDAD"},
+     {"04/03/2024", "51050601        ", "             ABC", "0000000000001003", kB4, kB16, kB2,
+      kB10, kB10, kB17, "        100000000", kB17,
+      "PROVISION SIN ENTIDAD 2024-03                                   "}},
+    {"ParafiscalFoundCentsRoundedUp",
+     {.day = 15,
+      .cont = 1,
+      .tip = "A",
+      .conc = 6,
+      .terc = 1004,
+      .sub1 = "CC01",
+      .nat = "C",
+      .tran = 2.996,
+      .obs = "Y"},
+     {"15/03/2024", "51050601        ", "             ABC", "0000000000001004", "CC01",
+      "15-03-2024      ", "1 ", "15/03/2024", "22/03/2024", kB17, kB17, "              300",
+      "PARAFISCALES ICBF 2024-03                                       "}},
+    {"ParafiscalNotFoundNegativeDebit",
+     {.day = 15,
+      .cont = 1,
+      .tip = "A",
+      .conc = 5,
+      .terc = 1005,
+      .nat = "D",
+      .tran = -2.75,
+      .obs = "APORTE SIN ENTIDAD"},
+     {"15/03/2024", "51050601        ", "             ABC", "0000000000001005", kB4, kB16, kB2,
+      kB10, kB10, kB17, "             -275", kB17,
+      "APORTE SIN ENTIDAD 2024-03                                      "}},
+    {"OtherKindKeepsItsOwnLongDescription",
+     {.day = 15,
+      .cont = 1,
+      .tip = "O",
+      .conc = 10,
+      .terc = 1006,
+      .nat = "D",
+      .tran = 1,
+      .obs = "DESCRIPCION PROPIA DEL MOVIMIENTO QUE SUPERA EL ANCHO DEL CAMPO DE SALIDA"},
+     {"15/03/2024", "51050601        ", "             ABC", "0000000000001006", kB4, kB16, kB2,
+      kB10, kB10, kB17, "              100", kB17,
+      "DESCRIPCION PROPIA DEL MOVIMIENTO QUE SUPERA EL ANCHO DEL CAMPO "}},
+    {"SixtyCharacterDescriptionDueDateOverHolidays",
+     {.day = 22,
+      .cont = 1,
+      .tip = "N",
+      .conc = 12,
+      .terc = 1007,
+      .sub1 = "CC01",
+      .nat = "D",
+      .tran = 3,
+      .obs = "  LIQUIDACION DE PRESTACIONES SOCIALES DEL PERIODO DE MARZO 01"},
+     {"22/03/2024", "51050601        ", "             ABC", "0000000000001007", "CC01",
+      "22-03-2024      ", "1 ", "22/03/2024", "03/04/2024", kB17, "              300", kB17,
+      "LIQUIDACION DE PRESTACIONES SOCIALES DEL PERIODO DE MARZO 01 202"}},
+    {"SocialSecurityLongAccentedNameLongAccountWithholdingNotMarked",
+     {.day = 22,
+      .cont = 5,
+      .tip = "S",
+      .conc = 72,
+      .terc = 1008,
+      .cuen = "28150501000000999",
+      .nat = "C",
+      .tran = 4,
+      .obs = "Z"},
+     {"22/03/2024", "2815050100000099", "             ABC", "0000000000001008", kB4, kB16, kB2,
+      kB10, kB10, kB17, kB17, "              400",
+      "SEGURIDAD SOCIAL APORTES DE PENSIÓN AL FONDO DE SOLIDARIDAD AÑO "}},
+    {"LongProfitCentreWithholdingMarked",
+     {.day = 22,
+      .cont = 2,
+      .tip = "S",
+      .conc = 73,
+      .terc = 1009,
+      .cco = "CENTRO DE UTILIDAD NORTE",
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 5,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "CENTRO DE UTILID", "0000000000001009", kB4, kB16, kB2,
+      kB10, kB10, kMark, "              500", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"WithholdingOfTheSecondParametersMarked",
+     {.day = 22,
+      .cont = 2,
+      .tip = "S",
+      .conc = 74,
+      .terc = 1010,
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 6,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "             ABC", "0000000000001010", kB4, kB16, kB2,
+      kB10, kB10, kMark, "              600", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"OtherConceptOfTheParametersNotWithholding",
+     {.day = 22,
+      .cont = 2,
+      .tip = "S",
+      .conc = 76,
+      .terc = 1011,
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 7,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "             ABC", "0000000000001011", kB4, kB16, kB2,
+      kB10, kB10, kB17, "              700", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"RetentionConceptMarked",
+     {.day = 22,
+      .cont = 2,
+      .tip = "S",
+      .conc = 71,
+      .terc = 1012,
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 8,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "             ABC", "0000000000001012", kB4, kB16, kB2,
+      kB10, kB10, kMark, "              800", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"SameAccountOtherAccountingCodeNotMarked",
+     {.day = 22,
+      .cont = 6,
+      .tip = "S",
+      .conc = 70,
+      .terc = 1013,
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 9,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "             ABC", "0000000000001013", kB4, kB16, kB2,
+      kB10, kB10, kB17, "              900", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+    {"FixedIncomeRetentionMarked",
+     {.day = 22,
+      .cont = 2,
+      .tip = "S",
+      .conc = 72,
+      .terc = 1014,
+      .cuen = "23700501",
+      .nat = "D",
+      .tran = 10,
+      .obs = "Z"},
+     {"22/03/2024", "23700501        ", "             ABC", "0000000000001014", kB4, kB16, kB2,
+      kB10, kB10, kMark, "             1000", kB17,
+      "SEGURIDAD SOCIAL APORTES A EPS 2024-03                          "}},
+};
+
+TEST_F(LLenarCDSTest, RecordsWithoutBases) {
+  for (const Golden& g : kWithoutBases)
+    movement(g.mov);
+  ProgressWindow window;
+  run(false);
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), static_cast<int>(std::size(kWithoutBases)));
+  for (int i = 0; i < static_cast<int>(std::size(kWithoutBases)); ++i) {
+    SCOPED_TRACE(kWithoutBases[i].name);
+    expectRecord(i, kWithoutBases[i].rec);
+  }
+}
+
+// Bases carried: the employee's accumulations of the concept in the form's date range decide.
+Rec baseRecord(const char* codTerc, const char* valBase, const char* valDebl) {
+  return {"25/03/2024",
+          "23650501        ",
+          "             ABC",
+          codTerc,
+          kB4,
+          kB16,
+          kB2,
+          kB10,
+          kB10,
+          valBase,
+          valDebl,
+          kB17,
+          "BASE 2024-03                                                    "};
+}
+
+Mov baseMovement(int conc, double terc, double base, double tran) {
+  return {.day = 25,
+          .cont = 7,
+          .tip = "O",
+          .conc = conc,
+          .terc = terc,
+          .cuen = "23650501",
+          .nat = "D",
+          .base = base,
+          .tran = tran,
+          .obs = "BASE"};
+}
+
+const BaseCase kWithBases[] = {
+    {"NotWithholding",
+     baseMovement(10, 2001, 5, 5),
+     {{3, 5, "N", 5}, {3, 20, "D", 5}},
+     baseRecord("0000000000002001", kB17, "              500")},
+    {"NoAccumulationInRangeCompanyConceptOrEmployee",
+     baseMovement(71, 2002, 1500.5, 10),
+     {{2, 28, "N", 99},
+      {4, 1, "N", 99},
+      {.month = 3, .day = 10, .kind = "N", .value = 99, .company = 2},
+      {.month = 3, .day = 11, .kind = "N", .value = 99, .company = 2},
+      {.month = 3, .day = 10, .kind = "N", .value = 99, .conc = 72},
+      {.month = 3, .day = 11, .kind = "N", .value = 99, .conc = 72},
+      {.month = 3, .day = 10, .kind = "N", .value = 99, .employee = 2099},
+      {.month = 3, .day = 11, .kind = "N", .value = 99, .employee = 2099}},
+     baseRecord("0000000000002002", "           150050", "             1000")},
+    {"OneAccumulationZeroBase",
+     baseMovement(72, 2003, 0, 10),
+     {{3, 10, "N", 99}},
+     baseRecord("0000000000002003", "              000", "             1000")},
+    {"NewestOfKindDEqualZeroBase",
+     baseMovement(73, 2004, 0, 20),
+     {{3, 5, "N", 7}, {3, 20, "D", 20}},
+     baseRecord("0000000000002004", kB17, "             2000")},
+    {"NewestOfKindDEqualPositiveBase",
+     baseMovement(73, 2005, 3.5, 20),
+     {{3, 5, "N", 7}, {3, 20, "D", 20}},
+     baseRecord("0000000000002005", "              350", "             2000")},
+    {"OlderOfKindDDifferentPositiveBase",
+     baseMovement(74, 2006, 3.5, 20),
+     {{3, 5, "D", 19}, {3, 20, "N", 20}},
+     baseRecord("0000000000002006", kMark, "             2000")},
+    {"OlderOfKindDDifferentNegativeBase",
+     baseMovement(74, 2007, -1, 20),
+     {{3, 5, "D", 19}, {3, 20, "N", 20}},
+     baseRecord("0000000000002007", kB17, "             2000")},
+    {"NoKindDNewestEqualNegativeBase",
+     baseMovement(70, 2008, -2.75, 30),
+     {{3, 5, "d", 30}, {3, 20, "N", 30}},
+     baseRecord("0000000000002008", "             -275", "             3000")},
+    {"NoKindDNewestDifferentZeroBase",
+     baseMovement(70, 2009, 0, 30),
+     {{3, 5, "N", 30}, {3, 20, "N", 31}},
+     baseRecord("0000000000002009", kMark, "             3000")},
+    {"FirstOfKindDDecidesNewestDiffers",
+     baseMovement(71, 2010, 8, 40),
+     {{3, 5, "N", 40}, {3, 15, "D", 40}, {3, 25, "D", 41}},
+     baseRecord("0000000000002010", kMark, "             4000")},
+    {"FirstOfKindDDecidesNewestOfAnotherKind",
+     baseMovement(71, 2011, 8, 40),
+     {{3, 5, "D", 2}, {3, 15, "D", 40}, {3, 25, "N", 1}},
+     baseRecord("0000000000002011", "              800", "             4000")},
+};
+
+TEST_F(LLenarCDSTest, RecordsWithBases) {
+  for (const BaseCase& c : kWithBases) {
+    movement(c.mov);
+    for (const Acum& a : c.acums)
+      accumulation(c.mov, a);
+  }
+  ProgressWindow window;
+  run(true);
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), static_cast<int>(std::size(kWithBases)));
+  for (int i = 0; i < static_cast<int>(std::size(kWithBases)); ++i) {
+    SCOPED_TRACE(kWithBases[i].name);
+    expectRecord(i, kWithBases[i].rec);
+  }
+}
+
+// The date edits are read only for a withholding concept with bases carried.
+TEST_F(LLenarCDSTest, WithoutBasesTheDateEditsAreNotRead) {
+  movement({.conc = 71});
+  form().EdFechaInicial->SetText(QStringLiteral("no es fecha"));
+  ProgressWindow window;
+  run(false);
+  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
+  EXPECT_EQ(requests("DtsPNmAcumu"), 0);
+}
+
+// The user's date separator goes into the dates with slashes, never into the hyphenated ones.
+TEST_F(LLenarCDSTest, DateSeparatorOfTheUser) {
+  movement({.day = 1, .sub1 = "CC01"});
+  rtl::FormatSettings saved = rtl::formatSettings();
+  rtl::formatSettings().dateSeparator = QLatin1Char('.');
+  ProgressWindow window;
+  run(false);
+  rtl::formatSettings() = saved;
+  EXPECT_EQ(field(0, "FEC_PROC"), QStringLiteral("01.03.2024"));
+  EXPECT_EQ(field(0, "NUM_SOPO"), QStringLiteral("01-03-2024      "));
+  EXPECT_EQ(field(0, "FEC_EMIS"), QStringLiteral("01.03.2024"));
+  EXPECT_EQ(field(0, "FEC_VENC"), QStringLiteral("08.03.2024"));
+  EXPECT_EQ(field(0, "OBS_ERVA").left(20), QStringLiteral("SUELDO BASICO 2024-0"));
+}
+
+TEST(AmountText, WholeUnitsAndTwoDigitsOfHundredths) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.75, "275"},
+      {7, "700"},
+      {0.05, "005"},
+      {0, "000"},
+      {0.994, "099"},
+      {2.996, "300"},
+      {9.999, "1000"},
+      {-2.75, "-275"},
+      {-0.05, "-005"},
+      {-2.996, "-300"},
+      {4294967296.5, "429496729650"},
+      {1234567890123.45, "123456789012345"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(amountText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(AmountText, ThirdPartyAsGeneralDecimalText) {
+  EXPECT_EQ(thirdPartyText(Variant::real(12345678)), QStringLiteral("12345678"));
+  EXPECT_EQ(thirdPartyText(Variant::real(0)), QStringLiteral("0"));
+  EXPECT_EQ(thirdPartyText(Variant::real(123.5)), QStringLiteral("123.5"));
+  EXPECT_EQ(thirdPartyText(Variant()), QString());
+  EXPECT_EQ(thirdPartyText(Variant::null()), QString());
+  rtl::FormatSettings saved = rtl::formatSettings();
+  rtl::formatSettings().decimalSeparator = QLatin1Char(',');
+  EXPECT_EQ(thirdPartyText(Variant::real(123.5)), QStringLiteral("123,5"));
+  rtl::formatSettings() = saved;
+}
+
+// No movements: the window counts none and ends, the record set of an earlier run is emptied.
+TEST_F(LLenarCDSTest, NoMovements) {
+  movement({.day = 1});
+  {
+    ProgressWindow window;
+    run(false);
+  }
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), 1);
+  ProgressWindow window;
+  openMovements(20, 31);
+  module->server().ResetRequestCounts();
+  ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 0);
+  dtm().LLenarCDS();
+  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 0);
+  EXPECT_EQ(requests("DtsPNcmco"), 0);
+  EXPECT_EQ(module->server().TotalRequests(), 0);
+  EXPECT_EQ(FrmInfoP50->LItemActual->text(), QStringLiteral("0 de 0"));
+  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->maxValue(), 0);
+  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("PROCESO TERMINADO"));
+  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
+  EXPECT_FALSE(FrmInfoP50->BDetenerProceso->isEnabled());
+}
+
+// What the window shows while the first movement is built, and at the end of the run.
+TEST_F(LLenarCDSTest, ProgressWindowTexts) {
+  for (int day = 1; day <= 3; ++day)
+    movement({.day = day});
+  ProgressWindow window;
+  QString first, firstCount, message;
+  int opened = 0;
+  dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) {
+    if (++opened == 2) { // the second movement has not been named yet
+      first = FrmInfoP50->LNombreItemActual->text();
+      firstCount = FrmInfoP50->LItemActual->text();
+      message = FrmInfoP50->LMensajeDelProceso->text();
+    }
+  };
+  run(false);
+  EXPECT_EQ(first, QStringLiteral("Registro No: 1 / 3"));
+  EXPECT_EQ(firstCount, QStringLiteral("1 de 3"));
+  EXPECT_EQ(message, QStringLiteral("Procesando plano contable."));
+  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 3 / 3"));
+  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->progress(), 3);
+  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("PROCESO TERMINADO"));
+  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
+}
+
+// A click on "Detener Proceso" while the third of ten movements is built: that movement is
+// completed and posted, the run ends normally and the window is finalised.
+TEST_F(LLenarCDSTest, StopDuringTheThirdMovement) {
+  const char* accounts[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  for (const char* account : accounts)
+    movement({.day = 2, .cuen = account});
+  ProgressWindow window;
+  int opened = 0;
+  dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) {
+    if (++opened == 3)
+      PostClick(FrmInfoP50->BDetenerProceso);
+  };
+  EXPECT_NO_THROW(run(false));
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), 3);
+  EXPECT_EQ(field(2, "COD_CUEN"), QStringLiteral("3               "));
+  EXPECT_EQ(field(2, "CON_TABI"), QStringLiteral("1   "));
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(dtm().QryNmNcmov->RecNo(), 4); // the first movement not processed
+  EXPECT_FALSE(FrmInfoP50->ContinuarProceso());
+  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("DETENIENDO EL PROCESO..."));
+  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
+  EXPECT_FALSE(FrmInfoP50->BDetenerProceso->isEnabled());
+}
+
+// The total is the full count of movements, past what 16 bits hold; a stop after the first
+// keeps the run short.
+TEST_F(LLenarCDSTest, TotalAbove65535) {
+  db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, COD_CUEN, "
+                         "SUB_CUE1, SUB_CUE2, NAT_TRAN, VAL_TRAN, EST_MOVI) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 70000) SELECT 1, :F, 'N', 10, '5105', '.', '.', 'D', 1, 'P' "
+                         "FROM n"),
+          {dt(2024, 3, 5)});
+  ProgressWindow window;
+  dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) { PostClick(FrmInfoP50->BDetenerProceso); };
+  run(false);
+  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
+  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 1 / 70000"));
+  EXPECT_EQ(FrmInfoP50->LItemActual->text(), QStringLiteral("1 de 70000"));
+  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->maxValue(), 70000);
+}
+
+// The server is asked only what changes: the base indicator for every movement, names when the
+// concept or the account changes, accumulations for withholding concepts, the calendar once per
+// base date, and nothing else.
+TEST_F(LLenarCDSTest, RequestsPerMovement) {
+  const Mov movements[] = {
+      {.day = 1, .conc = 10, .cuen = "X", .sub1 = "CC01"},
+      {.day = 1, .conc = 10, .cuen = "X", .sub1 = "CC01"},  // due date of day 1 known
+      {.day = 4, .conc = 71, .cuen = "X", .sub1 = "CC01"},  // concept, accumulations, calendar
+      {.day = 4, .conc = 71, .cuen = "Y"},                  // account, accumulations
+      {.day = 4, .conc = 10, .cuen = "Y"},                  // concept
+      {.day = 15, .conc = 10, .cuen = "Y"},                 // nothing but the base indicator
+      {.day = 15, .conc = 72, .cuen = "X", .sub1 = "CC01"}, // all but the base indicator change
+  };
+  for (const Mov& m : movements)
+    movement(m);
+  openMovements();
+  module->server().ResetRequestCounts();
+  dtm().gBoBasRete = true;
+  ProgressWindow window;
+  dtm().LLenarCDS();
+  EXPECT_EQ(requests("DtsPNcmco"), 7);
+  EXPECT_EQ(requests("DtsPNmConce"), 4);
+  EXPECT_EQ(requests("DtsPNmNcmco"), 3);
+  EXPECT_EQ(requests("DtsPNmAcumu"), 3);
+  EXPECT_EQ(requests("DtsPGeneral"), 3);
+  EXPECT_EQ(module->server().TotalRequests(), 20);
+
+  // A second run asks the calendar again; the names stay open with the last movement's values.
+  module->server().ResetRequestCounts();
+  dtm().LLenarCDS();
+  EXPECT_EQ(requests("DtsPNcmco"), 7);
+  EXPECT_EQ(requests("DtsPNmConce"), 4);
+  EXPECT_EQ(requests("DtsPNmNcmco"), 2);
+  EXPECT_EQ(requests("DtsPNmAcumu"), 3);
+  EXPECT_EQ(requests("DtsPGeneral"), 3);
+  EXPECT_EQ(module->server().TotalRequests(), 19);
+  EXPECT_EQ(field(1, "FEC_VENC"), QStringLiteral("08/03/2024"));
+  EXPECT_EQ(field(2, "FEC_VENC"), QStringLiteral("11/03/2024"));
+  EXPECT_EQ(field(6, "FEC_VENC"), QStringLiteral("22/03/2024"));
+}
+
+// The calendar is asked again in every run: a change between runs is seen.
+TEST_F(LLenarCDSTest, DueDatesAreNotKeptFromAnEarlierRun) {
+  movement({.day = 1, .sub1 = "CC01"});
+  ProgressWindow window;
+  run(false);
+  EXPECT_EQ(field(0, "FEC_VENC"), QStringLiteral("08/03/2024"));
+  db.exec(QStringLiteral("UPDATE GN_CALEN SET TIP_DIAS = 'F' WHERE FEC_CALE = :F"),
+          {dt(2024, 3, 4)});
+  run(false);
+  EXPECT_EQ(field(0, "FEC_VENC"), QStringLiteral("11/03/2024"));
+}
+
+// An error ends the build at once: the two records posted before stay, the third is not posted,
+// and the window is not finalised.
+struct ErrorCase {
+  const char* name;
+  bool bases;
+  std::function<void(TestDatabase&, TFrmNmDalvo&)> breakIt;
+  const char* message; // part of the error's message
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LLenarCDSErrorTest : public LLenarCDSTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(LLenarCDSErrorTest, EndsTheBuildAtOnce) {
+  movement({.day = 1, .conc = 10, .cuen = "X"});
+  movement({.day = 1, .conc = 10, .cuen = "X"});
+  movement({.day = 4, .conc = 71, .cuen = "Y", .sub1 = "CC01"});
+  GetParam().breakIt(db, form());
+  ProgressWindow window;
+  openMovements();
+  dtm().gBoBasRete = GetParam().bases;
+  try {
+    dtm().LLenarCDS();
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().message), Qt::CaseInsensitive))
+        << e.message().toStdString();
+  }
+  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 2);
+  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 3 / 3"));
+  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("Procesando plano contable."));
+  EXPECT_FALSE(FrmInfoP50->BSalir->isEnabled());
+  EXPECT_TRUE(FrmInfoP50->BDetenerProceso->isEnabled());
+}
+
+// The record left unposted by an error does not reach the next run.
+TEST_F(LLenarCDSTest, TheRunAfterAnErrorStartsAfresh) {
+  movement({.day = 1, .conc = 10, .cuen = "X"});
+  movement({.day = 4, .conc = 71, .cuen = "Y"});
+  form().EdFechaFinal->SetText(QStringLiteral("31/13/2024"));
+  ProgressWindow window;
+  EXPECT_THROW(run(true), rtl::Exception);
+  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
+  form().EdFechaFinal->SetText(QStringLiteral("31/03/2024"));
+  run(true);
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), 2);
+  EXPECT_EQ(dtm().CdsPlano.State(), db::DataSetState::Browse);
+  EXPECT_EQ(field(0, "COD_CUEN"), QStringLiteral("X               "));
+  EXPECT_EQ(field(1, "COD_CUEN"), QStringLiteral("Y               "));
+  EXPECT_EQ(field(1, "VAL_BASE"), QStringLiteral("              000"));
+}
+
+const ErrorCase kErrors[] = {
+    {"ConceptTableMissing", false, // the first two movements reuse the concept left open
+     [](TestDatabase& db, TFrmNmDalvo&) {
+       AbrirConsulta(*DtmNmDalvo->QryNmConce, {Variant::int16(1), Variant::int16(10)});
+       db.exec(QStringLiteral("DROP TABLE NM_CONCE"));
+     },
+     "NM_CONCE"},
+    {"AccumulationTableMissing", true,
+     [](TestDatabase& db, TFrmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE NM_ACUMU")); },
+     "NM_ACUMU"},
+    {"CalendarTableMissing", false,
+     [](TestDatabase& db, TFrmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE GN_CALEN")); },
+     "GN_CALEN"},
+    {"UnreadableStartDate", true,
+     [](TestDatabase&, TFrmNmDalvo& f) { f.EdFechaInicial->SetText(QStringLiteral("31/02/2024")); },
+     "'31/02/2024' no es una fecha válida"},
+    {"UnreadableEndDate", true,
+     [](TestDatabase&, TFrmNmDalvo& f) { f.EdFechaFinal->SetText(QString()); },
+     "no es una fecha válida"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LLenarCDSErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
