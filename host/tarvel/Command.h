@@ -1,0 +1,10 @@
+#pragma once
+// What a subcommand leaves for main once the command line is parsed: the work to run, which
+// gives the process's exit code.
+#include <functional>
+
+namespace tarvel {
+
+using CommandAction = std::function<int()>;
+
+} // namespace tarvel

@@ -1,0 +1,80 @@
+#include "host/tarvel/DemoData.h"
+
+#include "host/tarvel/DemoCalendar.h"
+#include "host/tarvel/DemoMovements.h"
+#include "host/tarvel/DemoRandom.h"
+#include "host/tarvel/DemoReferenceData.h"
+#include "platform/rtl/Exception.h"
+
+namespace tarvel {
+
+namespace {
+
+// The month of a process date, "YYYY-MM", in each engine's dialect.
+QString monthOf(const QString& engine) {
+  return engine == u"postgresql" ? QStringLiteral("to_char(FEC_PROC, 'YYYY-MM')")
+                                 : QStringLiteral("substr(FEC_PROC, 1, 7)");
+}
+
+QString pendingByMonth(const QString& engine) {
+  return QStringLiteral("SELECT COD_EMPR, %1 AS MES, COUNT(*) AS MOVIMIENTOS, "
+                        "SUM(CASE WHEN NAT_TRAN = 'D' THEN VAL_TRAN ELSE 0 END) AS DEBITOS, "
+                        "SUM(CASE WHEN NAT_TRAN = 'C' THEN VAL_TRAN ELSE 0 END) AS CREDITOS "
+                        "FROM NM_NCMOV WHERE EST_MOVI = 'P' AND COD_EMPR > 0 "
+                        "GROUP BY COD_EMPR, %1 ORDER BY COD_EMPR, MES")
+      .arg(monthOf(engine));
+}
+
+QString amount(double value) {
+  return QString::number(value, 'f', 2);
+}
+
+// One line of the summary table, the header included.
+QString summaryLine(const QString& company, const QString& month, const QString& count,
+                    const QString& debits, const QString& credits) {
+  return company.leftJustified(9) + month.leftJustified(9) + count.rightJustified(11) +
+         debits.rightJustified(18) + credits.rightJustified(18) + u'\n';
+}
+
+} // namespace
+
+void fillDemoData(appserver::Database& db, int movements, unsigned seed) {
+  appserver::createSchema(db);
+  insertDemoData(db, movements, seed);
+}
+
+void insertDemoData(appserver::Database& db, int movements, unsigned seed) {
+  if (movements < 0)
+    throw rtl::Exception(
+        QStringLiteral("El número de movimientos no puede ser negativo: %1").arg(movements));
+  DemoRandom random(seed);
+  appserver::Transaction transaction(db);
+  insertReferenceData(db);
+  insertCalendars(db);
+  insertMovements(db, random, movements);
+  transaction.commit();
+}
+
+void printPendingSummary(appserver::Database& db, std::ostream& out) {
+  appserver::Statement& query = db.prepare(pendingByMonth(db.engine()));
+  QString text =
+      QStringLiteral("Movimientos pendientes por empresa y mes\n") +
+      summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"), QStringLiteral("Movimientos"),
+                  QStringLiteral("Débitos"), QStringLiteral("Créditos"));
+  long long count = 0;
+  double debits = 0, credits = 0;
+  while (query.next()) {
+    const long long rows = query.value(2).toInt64();
+    const double debit = query.value(3).toDouble(), credit = query.value(4).toDouble();
+    text += summaryLine(query.value(0).toString(), query.value(1).toString(), QString::number(rows),
+                        amount(debit), amount(credit));
+    count += rows;
+    debits += debit;
+    credits += credit;
+  }
+  text += summaryLine(QStringLiteral("Total"), QString(), QString::number(count), amount(debits),
+                      amount(credits));
+  out << text.toStdString();
+}
+
+} // namespace tarvel
