@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <vector>
 
+#include "host/appserver/PostgresScope.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -99,6 +100,65 @@ bool PostgresConnection::inTransaction() const {
 
 void PostgresConnection::run(const QString& sql) {
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
+}
+
+PostgresResult PostgresConnection::runScoped(bool query, const std::function<int(pg_conn*)>& send,
+                                             const QString& context) {
+  const PostgresScope scope = statementScope(inTransaction(), query);
+  std::vector<PostgresResult> results = pipeline(scope.before, send, scope.after);
+  for (const PostgresResult& r : results) {
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (!r || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)) {
+      undo(scope.undo);
+      fail(context, r.get());
+    }
+  }
+  return std::move(results.at(scope.before.size()));
+}
+
+// The commands go out together and their results come back together: one round trip. After a
+// failure the server skips the rest up to the sync point, and reports them as aborted.
+std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const char*>& before,
+                                                         const std::function<int(pg_conn*)>& send,
+                                                         const char* after) {
+  const auto command = [this](const char* sql) {
+    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (const char* sql : before)
+    sent = sent && command(sql) == 1;
+  sent = sent && send(conn_) == 1;
+  if (after)
+    sent = sent && command(after) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+  const size_t expected = before.size() + 1 + (after ? 1 : 0);
+  std::vector<PostgresResult> results;
+  PostgresResult first; // of the command whose results are being read
+  while (sent && results.size() < expected) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) { // the end of one command's results
+      results.push_back(std::move(first));
+      first.reset();
+    } else if (!first) {
+      first.reset(r);
+    } else {
+      PQclear(r);
+    }
+  }
+  while (sent) { // up to the sync point
+    PostgresResult r(PQgetResult(conn_));
+    sent = r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC;
+  }
+  PQexitPipelineMode(conn_);
+  results.resize(expected); // a command that got no answer counts as failed
+  return results;
+}
+
+// The statement's own error is the one to report; a failing undo (a lost connection, say)
+// would only hide it.
+void PostgresConnection::undo(const char* commands) {
+  if (commands && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    PostgresResult(PQexec(conn_, commands));
 }
 
 PostgresResult PostgresConnection::check(PostgresResult result, const QString& context) const {

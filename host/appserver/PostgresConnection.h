@@ -2,7 +2,9 @@
 // One session with a PostgreSQL server through libpq. Every failure of the session becomes an
 // rtl::Exception here, with the password taken out of the message.
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "host/appserver/Database.h"
 
@@ -28,11 +30,19 @@ public:
   bool inTransaction() const;
   // Runs commands without parameters (several may be given, separated by ";").
   void run(const QString& sql);
+  // Sends one statement (send queues it on the connection) between the commands of its scope
+  // (PostgresScope.h), all in one round trip, and returns its result; a failure undoes the
+  // scope and raises with the context.
+  PostgresResult runScoped(bool query, const std::function<int(pg_conn*)>& send,
+                           const QString& context);
   // The result when it reports success; otherwise raises with the context and the reason.
   PostgresResult check(PostgresResult result, const QString& context) const;
   [[noreturn]] void fail(const QString& context, const pg_result* result) const;
 
 private:
+  std::vector<PostgresResult> pipeline(const std::vector<const char*>& before,
+                                       const std::function<int(pg_conn*)>& send, const char* after);
+  void undo(const char* commands);
   QString withoutPassword(QString message) const;
 
   pg_conn* conn_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <libpq-fe.h>
 
-#include "host/appserver/PostgresRunGuard.h"
 #include "host/appserver/PostgresStatement.h"
 #include "platform/rtl/Exception.h"
 
@@ -23,13 +22,11 @@ Statement& PostgresDatabase::prepare(const QString& sql) {
 }
 
 void PostgresDatabase::execute(const QString& sql) {
-  PostgresRunGuard guard(connection_, false);
   connection_.run(sql);
-  guard.finish();
 }
 
 void PostgresDatabase::executeScript(const QString& script) {
-  execute(script);
+  connection_.run(script);
 }
 
 // The server only warns about a misplaced BEGIN, COMMIT or ROLLBACK; the embedded engine fails,

@@ -2,7 +2,6 @@
 
 #include <libpq-fe.h>
 
-#include "host/appserver/PostgresRunGuard.h"
 #include "host/appserver/PostgresStatementText.h"
 #include "host/appserver/PostgresTypes.h"
 #include "platform/rtl/Exception.h"
@@ -50,14 +49,13 @@ PostgresResult PostgresStatement::run() {
   std::vector<const char*> values;
   for (const auto& v : values_)
     values.push_back(v ? v->constData() : nullptr);
-  PostgresRunGuard guard(connection_, query_);
-  PostgresResult result =
-      connection_.check(PostgresResult(PQexecPrepared(connection_.handle(), name_.constData(),
-                                                      static_cast<int>(values.size()),
-                                                      values.data(), nullptr, nullptr, 0)),
-                        QStringLiteral("Error al ejecutar la sentencia"));
-  guard.finish();
-  return result;
+  return connection_.runScoped(
+      query_,
+      [&](pg_conn* conn) {
+        return PQsendQueryPrepared(conn, name_.constData(), static_cast<int>(values.size()),
+                                   values.data(), nullptr, nullptr, 0);
+      },
+      QStringLiteral("Error al ejecutar la sentencia"));
 }
 
 bool PostgresStatement::next() {

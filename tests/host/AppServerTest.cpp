@@ -294,25 +294,21 @@ TEST_P(AppServerTest, AMissingDatabaseIsAClearError) {
   }
 }
 
-TEST_P(AppServerTest, AFailedStatementInATransactionUndoesOnlyItself) {
+TEST_P(AppServerTest, AQueryInATransactionSeesItsRowsAndLeavesItAbleToWrite) {
   appserver::Database& d = server->database();
   appserver::Transaction tx(d);
-  const QString insert =
-      QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'N')");
   const auto add = [&](int code) {
-    appserver::Statement& s = d.prepare(insert);
+    appserver::Statement& s =
+        d.prepare(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'N')"));
     s.bind(0, Variant::int16(code));
     s.next();
   };
   add(3);
-  EXPECT_THROW(add(1), rtl::Exception); // the key exists
-  add(4);
-  // A query in the transaction sees its rows and leaves it able to write.
-  EXPECT_EQ(query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR")).rows.size(),
-            4u);
-  add(5);
+  EXPECT_EQ(query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE")).rows.size(), 3u);
+  EXPECT_THROW(query(QStringLiteral("SELECT nextval('nm_ncmov_id_movi_seq')")), rtl::Exception);
+  add(4); // neither the query nor its failure ended the transaction or its writing
   tx.commit();
-  EXPECT_EQ(count("GN_EMPRE"), 5);
+  EXPECT_EQ(count("GN_EMPRE"), 4);
   EXPECT_THROW(d.commit(), rtl::Exception); // none open
 }
 
@@ -350,6 +346,20 @@ TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppServerTest, bothEngines(), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, StateUpdate, bothEngines(), engineName);
+
+// Writing statements get no savepoint on the server engine (see PostgresScope.h): a failure
+// fails the whole transaction, and committing it says so instead of keeping part of it.
+TEST(PostgresTransaction, AFailedStatementFailsTheWholeTransaction) {
+  TestDatabase db{Engine::Postgres};
+  appserver::Transaction tx(db.db());
+  db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR) VALUES (1)"));
+  EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR) VALUES (1)")),
+               rtl::Exception);
+  EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR) VALUES (2)")),
+               rtl::Exception);
+  EXPECT_THROW(tx.commit(), rtl::Exception);
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")).toInt64(), 0);
+}
 
 // The login: a wrong password or an unreachable server is a clear error that never shows the
 // password.
