@@ -83,7 +83,8 @@ public:
       rc = sqlite3_bind_text16(stmt_, i, s.utf16(), static_cast<int>(s.size() * 2),
                                SQLITE_TRANSIENT);
     }
-    check(db_, rc, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
+    if (rc != SQLITE_OK) // the message is built only when needed: binds are on the hot path
+      fail(db_, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
   }
 
   bool next() override {
