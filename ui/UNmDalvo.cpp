@@ -7,9 +7,15 @@
 
 #include "generation/DNmDalvo.h"
 #include "host/forms/HostVariables.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Hint.h"
+#include "ui/UINFOP50.h"
+#include "util/AbrirConsulta.h"
+#include "util/FechasUtil.h"
 
-TFrmNmDalvo *FrmNmDalvo = nullptr;
+TFrmNmDalvo* FrmNmDalvo = nullptr;
 
 namespace {
 
@@ -27,8 +33,8 @@ QFont arial11() {
   return font;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top) {
-  auto *l = new QLabel(text, parent);
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top) {
+  auto* l = new QLabel(text, parent);
   l->setObjectName(QLatin1String(name));
   l->setFont(arial11());
   l->setStyleSheet(QStringLiteral("color: black"));
@@ -37,7 +43,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, int left, 
   return l;
 }
 
-template <typename W> W *place(W *w, const char *name, int left, int top, int width, int height) {
+template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height) {
   w->setObjectName(QLatin1String(name));
   w->setGeometry(left, top, width, height);
   return w;
@@ -63,27 +69,69 @@ QIcon calendarGlyph() {
 // grows beyond its designed width.
 class RightAnchor : public QObject {
 public:
-  RightAnchor(QWidget *control, QWidget *form)
+  RightAnchor(QWidget* control, QWidget* form)
       : QObject(control), control_(control), width_(control->width()) {
     form->installEventFilter(this);
   }
 
-  bool eventFilter(QObject *form, QEvent *e) override {
+  bool eventFilter(QObject* form, QEvent* e) override {
     if (e->type() == QEvent::Resize) {
-      const int growth = static_cast<QWidget *>(form)->width() - kFormWidth;
+      const int growth = static_cast<QWidget*>(form)->width() - kFormWidth;
       control_->resize(width_ + std::max(0, growth), control_->height());
     }
     return false;
   }
 
 private:
-  QWidget *control_;
+  QWidget* control_;
   int width_;
 };
 
+// The first dates of the form are written day first, whatever the user's format; a user format
+// that would read them as other dates (month first, year first) gets them in its own order.
+QString firstDateText(rtl::TDateTime date) {
+  const QString dayFirst = rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), date);
+  return rtl::tryParseDate(dayFirst) == date ? dayFirst : rtl::formatShortDate(date);
+}
+
+void takePickedDate(const TQsFecha& picker, vcl::TEdit& edit) {
+  if (!picker.Fecha.isEmpty())
+    edit.setText(picker.Fecha);
+}
+
+// A date being typed reaches the picker once it is long enough to be whole and reads as a date.
+void showTypedDate(const vcl::TEdit& edit, TQsFecha& picker) {
+  const QString text = edit.text().trimmed();
+  if (text.size() < 8)
+    return;
+  if (const auto date = rtl::tryParseDate(text))
+    picker.Fecha = rtl::formatShortDate(*date);
+}
+
+// Copy, backspace, paste, the slash and the digits; any other character is not entered.
+void filterDateKey(QChar& key) {
+  const char16_t c = key.unicode();
+  if (!(c == 3 || c == 8 || c == 22 || c == u'/' || (c >= u'0' && c <= u'9')))
+    key = QChar(0);
+}
+
+// A blank or unreadable date leaves the query at the origin of the scale.
+rtl::TDateTime dateOrOrigin(const vcl::TEdit& edit) {
+  return rtl::tryParseDateTime(edit.text()).value_or(0);
+}
+
+rtl::TDateTime requiredDate(vcl::TEdit& edit, const QString& message) {
+  const auto date = rtl::tryParseDate(edit.text());
+  if (!date) {
+    edit.setFocus();
+    throw rtl::Exception(message);
+  }
+  return *date;
+}
+
 } // namespace
 
-TFrmNmDalvo::TFrmNmDalvo(QWidget *parent) : TFrmFormaProcesos(parent) {
+TFrmNmDalvo::TFrmNmDalvo(QWidget* parent) : TFrmFormaProcesos(parent) {
   setObjectName(QStringLiteral("FrmNmDalvo"));
   setWindowTitle(
       QStringLiteral("GESTIÓN Y ADMON DE REC. HUMANOS - Interfaz Contable Con ERP CORVANTIS"));
@@ -108,6 +156,7 @@ TFrmNmDalvo::TFrmNmDalvo(QWidget *parent) : TFrmFormaProcesos(parent) {
   buildCriteria();
   buildGrid();
   placeButtonPanel();
+  connectHandlers();
   DtmNmDalvo->BindRemoteServer(DCOMCnction);
   FormCreate(this);
 }
@@ -146,11 +195,11 @@ void TFrmNmDalvo::buildCriteria() {
   LblRegs = label(ScBFrmClient, "LblRegs", QStringLiteral("Nro Regs."), 8, 80);
   LblRegs->setMinimumWidth(300);
 
-  for (QWidget *w : {static_cast<QWidget *>(LblFechaInicial),
-                     static_cast<QWidget *>(EdFechaInicial), static_cast<QWidget *>(QsFecha1)})
+  for (QWidget* w : {static_cast<QWidget*>(LblFechaInicial), static_cast<QWidget*>(EdFechaInicial),
+                     static_cast<QWidget*>(QsFecha1)})
     vcl::SetHint(w, QStringLiteral("|Fecha inicio movimiento contable"));
-  for (QWidget *w : {static_cast<QWidget *>(LblFechaFinal), static_cast<QWidget *>(EdFechaFinal),
-                     static_cast<QWidget *>(QsFecha2)})
+  for (QWidget* w : {static_cast<QWidget*>(LblFechaFinal), static_cast<QWidget*>(EdFechaFinal),
+                     static_cast<QWidget*>(QsFecha2)})
     vcl::SetHint(w, QStringLiteral("|Fecha final movimiento contable"));
   vcl::SetHint(ChkBasRete, QStringLiteral("|Llevar valor  base concepto de retención"));
 
@@ -166,7 +215,7 @@ void TFrmNmDalvo::buildGrid() {
   DsNmNcmov->SetDataSet(DtmNmDalvo->QryNmNcmov);
   DbgrNmDcmo = place(new QTableView(ScBFrmClient), "DbgrNmDcmo", 8, 96, 617, 282);
   DbgrNmDcmo->setModel(DsNmNcmov);
-  QHeaderView *titles = DbgrNmDcmo->horizontalHeader();
+  QHeaderView* titles = DbgrNmDcmo->horizontalHeader();
   titles->setFont(arial11());
   QPalette black = titles->palette();
   black.setColor(QPalette::ButtonText, Qt::black);
@@ -200,12 +249,133 @@ void TFrmNmDalvo::placeButtonPanel() {
   ScBFrmClient->setMinimumSize(kClientWidth, kClientHeight);
 }
 
-void TFrmNmDalvo::FormCreate(QObject *sender) {
+void TFrmNmDalvo::connectHandlers() {
+  EdFechaInicial->OnKeyPress = [this](QObject* sender, QChar& key) {
+    EdFechaInicialKeyPress(sender, key);
+  };
+  EdFechaFinal->OnKeyPress = [this](QObject* sender, QChar& key) {
+    EdFechaFinalKeyPress(sender, key);
+  };
+  EdFechaInicial->OnChange = [this](QObject* sender) { EdFechaInicialChange(sender); };
+  EdFechaFinal->OnChange = [this](QObject* sender) { EdFechaFinalChange(sender); };
+  QsFecha1->OnClick = [this](QObject* sender) { QsFecha1Click(sender); };
+  QsFecha2->OnClick = [this](QObject* sender) { QsFecha2Click(sender); };
+  QSDBQbe1->OnSetupParametros = [this] { QSDBQbe1SetupParametros(); };
+  connect(BitBtnAcepta, &QPushButton::clicked, this,
+          [this] { vcl::RunHandler([this] { BitBtnAceptaClick(BitBtnAcepta); }); });
+}
+
+void TFrmNmDalvo::FormCreate(QObject* sender) {
   QSDBQbe1->SetDataset(DtmNmDalvo->QryNmNcmov);
   gStNombProg = QStringLiteral("QNmDalvo");
   TFrmFormaProcesos::FormCreate(sender);
+  QsFecha1->Fecha = firstDateText(PrimerDiaDelMes(rtl::today()));
+  QsFecha2->Fecha = firstDateText(UltimoDiaDelMes(rtl::today()));
+  QsFecha2Click(QsFecha2);
+  QsFecha1Click(QsFecha1);
+  if (DtmNmDalvo->EnEntornoDesarrollo()) {
+    const QString lastDay = rtl::formatShortDate(UltimoDiaDelMes(rtl::now()));
+    EdFechaInicial->setText(lastDay);
+    EdFechaFinal->setText(lastDay);
+    EdTipDoc->setText(QStringLiteral("AAAA"));
+    EdConDoc->setText(QStringLiteral("BBBB"));
+  }
 }
 
-void TFrmNmDalvo::cmbEmpresaChange(QObject *sender) {
+void TFrmNmDalvo::cmbEmpresaChange(QObject* sender) {
   TFrmFormaProcesos::cmbEmpresaChange(sender);
+  const rtl::Variant company = rtl::Variant::int32(vcl::Application().Tag());
+  AbrirConsulta(*DtmNmDalvo->QryNmParco, {company});
+  AbrirConsulta(*DtmNmDalvo->QryNmBepro, {company});
+  AbrirConsulta(*DtmNmDalvo->QryNmPadef, {company});
+}
+
+void TFrmNmDalvo::QsFecha1Click(QObject*) {
+  takePickedDate(*QsFecha1, *EdFechaInicial);
+}
+void TFrmNmDalvo::QsFecha2Click(QObject*) {
+  takePickedDate(*QsFecha2, *EdFechaFinal);
+}
+
+void TFrmNmDalvo::EdFechaInicialKeyPress(QObject*, QChar& key) {
+  filterDateKey(key);
+}
+void TFrmNmDalvo::EdFechaFinalKeyPress(QObject*, QChar& key) {
+  filterDateKey(key);
+}
+
+void TFrmNmDalvo::EdFechaInicialChange(QObject*) {
+  showTypedDate(*EdFechaInicial, *QsFecha1);
+}
+void TFrmNmDalvo::EdFechaFinalChange(QObject*) {
+  showTypedDate(*EdFechaFinal, *QsFecha2);
+}
+
+void TFrmNmDalvo::QSDBQbe1SetupParametros() {
+  db::TParams& params = DtmNmDalvo->QryNmNcmov->Params();
+  params.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(dateOrOrigin(*EdFechaInicial));
+  params.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(dateOrOrigin(*EdFechaFinal));
+}
+
+void TFrmNmDalvo::BitBtnAceptaClick(QObject*) {
+  if (running_)
+    return; // a second accept, reached while the run pumps the queue
+  beginRun();
+  try {
+    generate();
+  } catch (...) {
+    endRun();
+    throw;
+  }
+  endRun();
+}
+
+void TFrmNmDalvo::beginRun() {
+  if (!FrmInfoP50) {
+    FrmInfoP50 = new TFrmInfoP50;
+    vcl::Application().InsertComponent(FrmInfoP50);
+  }
+  // The grid stays where it is while the record builder walks the movements.
+  DtmNmDalvo->QryNmNcmov->DisableControls();
+  running_ = true;
+  BitBtnAcepta->setEnabled(false);
+}
+
+void TFrmNmDalvo::generate() {
+  const rtl::TDateTime desde =
+      requiredDate(*EdFechaInicial, QStringLiteral("Fecha inicial no válida."));
+  const rtl::TDateTime hasta =
+      requiredDate(*EdFechaFinal, QStringLiteral("Fecha final no válida."));
+  if (hasta < desde) {
+    EdFechaInicial->setFocus();
+    throw rtl::Exception(QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
+                         QStringLiteral("La fecha inicial no puede ser mayor a la fecha final."));
+  }
+  TDtmNmDalvo& dtm = *DtmNmDalvo;
+  dtm.gBoBasRete = ChkBasRete->isChecked();
+  if (!dtm.QryNmNcmov->Active() || dtm.QryNmNcmov->IsEmpty())
+    throw rtl::Exception(QStringLiteral("No ha seleccionado registros para exportar."));
+  dtm.gBlCambiarEstado = false;
+  if (vcl::MessageDlg(QStringLiteral("¿Desea actualizar el estado de los movimientos en QNMNCMOV?"),
+                      vcl::MsgDlgType::Confirmation,
+                      vcl::MsgDlgButtons::YesNo) == vcl::ModalResult::Yes)
+    dtm.gBlCambiarEstado = true;
+  const std::optional<QString> archivo = vcl::Dialogs().SaveFile(SaveDialog1);
+  if (!archivo)
+    return;
+  SaveDialog1.fileName = *archivo; // proposed again on the next run
+  dtm.GenerarPlano(*archivo);
+}
+
+// Runs after every accept, whatever happened: the movements are queried again for the next run.
+void TFrmNmDalvo::endRun() {
+  if (FrmInfoP50) {
+    delete FrmInfoP50;
+    FrmInfoP50 = nullptr;
+  }
+  db::TDataSet& movements = *DtmNmDalvo->QryNmNcmov;
+  movements.EnableControls();
+  running_ = false;
+  BitBtnAcepta->setEnabled(true);
+  movements.Close();
 }

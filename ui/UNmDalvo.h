@@ -8,6 +8,7 @@
 
 #include "host/components/SClientDataSet.h"
 #include "host/components/TQsFecha.h"
+#include "host/forms/HostVariables.h"
 #include "host/forms/TFrmFormaProcesos.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/vcl/Dialogs.h"
@@ -39,11 +40,30 @@ public:
 
   void FormCreate(QObject* sender) override;
   void cmbEmpresaChange(QObject* sender) override;
+  void QsFecha1Click(QObject* sender);
+  void QsFecha2Click(QObject* sender);
+  void EdFechaInicialKeyPress(QObject* sender, QChar& key);
+  void EdFechaFinalKeyPress(QObject* sender, QChar& key);
+  void EdFechaInicialChange(QObject* sender);
+  void EdFechaFinalChange(QObject* sender);
+  void QSDBQbe1SetupParametros();
+  // The whole generation run; its failures propagate with their messages, after the clean-up.
+  void BitBtnAceptaClick(QObject* sender);
+
+  // The host's current user and program codes.
+  QString CodiUsua() const { return gStCodiUsua; }
+  QString getNomProg() const { return gStNombProg; }
 
 private:
   void buildCriteria();
   void buildGrid();
   void placeButtonPanel();
+  void connectHandlers();
+  void beginRun();
+  void generate();
+  void endRun();
+
+  bool running_ = false; // an accept is on the stack: the queue is pumped while it runs
 };
 
 // The module's one process form, empty until the first load.
