@@ -1,0 +1,501 @@
+// The generation run on small databases through the real server, on both engines: the file, the
+// state update of exactly the exported movements, and each way a run can fail or be stopped.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "generation/DNmDalvo.h"
+#include "host/appserver/ServerRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/Engines.h"
+#include "tests/support/LoadedModule.h"
+#include "tests/support/ServerFaults.h"
+#include "ui/UINFOP50.h"
+#include "ui/UNmDalvo.h"
+#include "util/AbrirConsulta.h"
+
+using rtl::Variant;
+
+namespace {
+
+const QString kUpdateHead = QStringLiteral(
+    "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       ACT_USUA = "
+    ":P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   ");
+const QString kMovementUpdate =
+    kUpdateHead +
+    QStringLiteral(
+        "WHERE COD_EMPR > 0\r\n  AND FEC_PROC >= :FECINIC\r\n  AND FEC_PROC <= :FECFINA\r\n"
+        "  AND EST_MOVI = 'P'\r\n ");
+const QString kSuccess = QStringLiteral("Se genero correctamente el plano en la ruta: ");
+const QString kUpdateFailed = QStringLiteral(
+    "Error al generar el plano: Error al actualizar tabla de movimiento contable: \n\r");
+
+constexpr double kSecond = 1.0 / 86400;
+
+// The module's server, watched: it keeps what every remote call received and, when a test asks,
+// changes what it answers after running the call for real.
+class WatchedServer : public appserver::AppServer {
+public:
+  using AppServer::AppServer;
+  Variant Invoke(const QString& method, const std::vector<Variant*>& args) override {
+    std::vector<Variant> copies;
+    for (const Variant* a : args)
+      copies.push_back(*a);
+    received.push_back(std::move(copies));
+    Variant result = AppServer::Invoke(method, args);
+    if (answer)
+      answer(result, *args.at(2));
+    return result;
+  }
+
+  std::vector<std::vector<Variant>> received;
+  std::function<void(Variant& result, Variant& error)> answer;
+};
+
+const QString kWatchedProgId = QStringLiteral("Pruebas.ServidorVigilado");
+
+const bool watchedServerRegistered = [] {
+  appserver::RegisterServer(QStringLiteral("{0D5C7E1A-7F4B-4C53-9A57-1E2B3C4D5E6F}"),
+                            kWatchedProgId, [](const appserver::ConnectionValues& values) {
+                              return std::make_unique<WatchedServer>(
+                                  appserver::Database::open(values));
+                            });
+  return true;
+}();
+
+// Does something once, as a person at the screen would, when the progress window shows the
+// given record: presses its stop button, or adds a movement from another desk. The run holds
+// the thread and only lets others act in its pumps of the message queue; a zero-interval timer
+// fires in every one of them, so the window is looked at in each pump the run makes.
+class WhenShown {
+public:
+  WhenShown(const QString& record, std::function<void()> action)
+      : record_(record), action_(std::move(action)) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (FrmInfoP50 && FrmInfoP50->LNombreItemActual->text() == record_) {
+        timer_.stop();
+        action_();
+      }
+    });
+    timer_.start();
+  }
+  bool done() const { return !timer_.isActive(); }
+
+private:
+  QString record_;
+  std::function<void()> action_;
+  QTimer timer_;
+};
+
+using Row = QMap<QString, QString>;
+
+std::string text(const Row& row) {
+  QStringList parts;
+  for (auto it = row.cbegin(); it != row.cend(); ++it)
+    parts << it.key() + u'=' + it.value();
+  return parts.join(u'|').toStdString();
+}
+
+class GenerationRun : public ::testing::TestWithParam<Engine> {
+protected:
+  GenerationRun() {
+    db.addCompany(1);
+    db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr) VALUES (1)"));
+    db.exec(QStringLiteral("INSERT INTO NM_PADEF (COD_EMPR, COD_RTBO) VALUES (1, 0)"));
+    db.exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) "
+                           "VALUES (1, 12, 'SUELDO')"));
+    // Ten pending movements of January, both ends of the range among them.
+    const int days[] = {1, 4, 7, 10, 13, 16, 19, 22, 25, 31};
+    for (int i = 0; i < 10; ++i)
+      movement(1, dt(2024, 1, days[i]), "P",
+               QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
+    // Rows the run must leave alone.
+    movement(1, dt(2024, 1, 15), "G", QStringLiteral("YA GENERADA"));
+    movement(1, dt(2024, 1, 15), "A", QStringLiteral("ANULADA"));
+    movement(1, dt(2023, 12, 31, 23, 59, 59), "P", QStringLiteral("ANTES"));
+    movement(1, dt(2024, 1, 31, 0, 0, 1), "P", QStringLiteral("DESPUES"));
+    movement(0, dt(2024, 1, 15), "P", QStringLiteral("EMPRESA 0"));
+
+    module = std::make_unique<LoadedModule>(db);
+    form().EdTipDoc->setText(QStringLiteral("NC"));
+    form().EdConDoc->setText(QStringLiteral("01"));
+    // The company's parameters, as the form opens them when the company is chosen.
+    const Variant company = Variant::int16(1);
+    AbrirConsulta(*dtm().QryNmParco, {company});
+    AbrirConsulta(*dtm().QryNmBepro, {company});
+    AbrirConsulta(*dtm().QryNmPadef, {company});
+    FrmInfoP50 = new TFrmInfoP50; // the form creates it for each run
+    path = dir.path() + QStringLiteral("/./plano de nómina.txt");
+  }
+  ~GenerationRun() override {
+    delete FrmInfoP50;
+    FrmInfoP50 = nullptr;
+  }
+
+  void movement(int company, const Variant& date, const char* state, const QString& account) {
+    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
+                           "COD_TERC, COD_CUEN, SUB_CUE1, SUB_CUE2, NAT_TRAN, VAL_TRAN, OBS_ERVA, "
+                           "EST_MOVI, ACT_HORA, ACT_USUA, ACT_ESTA) VALUES (:E, :F, 'N', 12, "
+                           "80012345, :C, '.', '.', 'D', 2.75, 'NOMINA', :S, :H, 'ANTES', 'A')"),
+            {Variant::int16(company), date, Variant(account), Variant(QString::fromUtf8(state)),
+             dt(2023, 12, 1, 8)});
+  }
+
+  TDtmNmDalvo& dtm() { return module->dtm(); }
+  TFrmNmDalvo& form() { return module->form(); }
+  int remoteCalls() { return module->server().RequestCount(QStringLiteral("EjecutarSQL")); }
+
+  // The pending movements of January, as the query-by-example button opens them.
+  void openMovements() {
+    SClientDataSet& q = *dtm().QryNmNcmov;
+    q.Close();
+    q.Params().ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(rtl::encodeDate(2024, 1, 1));
+    q.Params().ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(rtl::encodeDate(2024, 1, 31));
+    q.Open();
+  }
+
+  // The run's error message; empty when it ended normally.
+  QString run(bool cambiarEstado) {
+    dtm().gBlCambiarEstado = cambiarEstado;
+    try {
+      dtm().GenerarPlano(path);
+    } catch (const rtl::Exception& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  // From now on the form's connection reaches the watched server.
+  WatchedServer& watchServer() {
+    SDCOMConnection& connection = *form().DCOMCnction;
+    connection.Close();
+    connection.ServerGUID.clear();
+    connection.ServerName = kWatchedProgId;
+    return dynamic_cast<WatchedServer&>(connection.Server());
+  }
+
+  // Every movement, column by column, in key order.
+  std::vector<Row> movements() {
+    appserver::Statement& s =
+        db.db().prepare(QStringLiteral("SELECT * FROM NM_NCMOV ORDER BY ID_MOVI"));
+    std::vector<Row> rows;
+    while (s.next()) {
+      Row row;
+      for (int c = 0; c < s.columnCount(); ++c)
+        row.insert(s.column(c).name.toUpper(), s.value(c).toString());
+      rows.push_back(row);
+    }
+    s.reset();
+    return rows;
+  }
+  void expectRefusedUpdate(const QString& reason, const QStringList& oldContent);
+  void expectUnchanged(const std::vector<Row>& before) {
+    const std::vector<Row> after = movements();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(text(after[i]), text(before[i]));
+  }
+
+  // The file's lines; every line, the last one too, ends with CR LF.
+  static QStringList linesOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+      return {QStringLiteral("(no se pudo leer %1)").arg(file)};
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.takeLast(), QString());
+    return lines;
+  }
+  // The account of every line (columns 27 to 42).
+  static QStringList accountsOf(const QStringList& lines) {
+    QStringList accounts;
+    for (const QString& line : lines) {
+      EXPECT_EQ(line.size(), 365);
+      accounts << line.mid(26, 16).trimmed();
+    }
+    return accounts;
+  }
+  QStringList folder() const {
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+
+  static QStringList januaryAccounts() {
+    QStringList accounts;
+    for (int i = 1; i <= 10; ++i)
+      accounts << QStringLiteral("5105%1").arg(i, 2, 10, QChar(u'0'));
+    return accounts;
+  }
+
+  TestDatabase db{GetParam()};
+  std::unique_ptr<LoadedModule> module;
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_P(GenerationRun, WithoutTheStateChangeWritesTheFileAndCallsNothingRemote) {
+  openMovements();
+  const std::vector<Row> before = movements();
+  ASSERT_EQ(run(false), QString());
+  EXPECT_EQ(remoteCalls(), 0);
+  QStringList accounts = accountsOf(linesOf(path));
+  accounts.sort();
+  EXPECT_EQ(accounts, januaryAccounts());
+  expectUnchanged(before);
+  EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path}); // the path as given
+  EXPECT_EQ(folder(), QStringList{QStringLiteral("plano de nómina.txt")});
+}
+
+TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
+  gStCodiUsua = QStringLiteral("CONTA01"); // read through the form when the run sends
+  openMovements();
+  const std::vector<Row> before = movements();
+  const rtl::TDateTime start = rtl::now();
+  ASSERT_EQ(run(true), QString());
+  const rtl::TDateTime end = rtl::now();
+  EXPECT_EQ(remoteCalls(), 1);
+  const QStringList exported = accountsOf(linesOf(path));
+  ASSERT_EQ(exported.size(), 10);
+  const std::vector<Row> after = movements();
+  ASSERT_EQ(after.size(), before.size());
+  int marked = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    Row expected = before[i];
+    if (exported.contains(before[i].value(QStringLiteral("COD_CUEN")))) {
+      ++marked;
+      expected[QStringLiteral("EST_MOVI")] = QStringLiteral("G");
+      expected[QStringLiteral("ACT_USUA")] = QStringLiteral("CONTA01");
+      expected[QStringLiteral("ACT_ESTA")] = QStringLiteral("M");
+      expected[QStringLiteral("ACT_HORA")] = after[i].value(QStringLiteral("ACT_HORA"));
+      const double hora =
+          db.scalar(QStringLiteral("SELECT ACT_HORA FROM NM_NCMOV WHERE ID_MOVI = :I"),
+                    {Variant::int32(after[i].value(QStringLiteral("ID_MOVI")).toInt())})
+              .toDouble();
+      EXPECT_GE(hora, start - kSecond); // the client's time of the run, kept to the second
+      EXPECT_LE(hora, end + kSecond);
+    }
+    EXPECT_EQ(text(after[i]), text(expected));
+  }
+  EXPECT_EQ(marked, 10);
+  EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
+}
+
+TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesAndTheRecordCount) {
+  WatchedServer& server = watchServer();
+  openMovements();
+  const rtl::TDateTime start = rtl::now();
+  ASSERT_EQ(run(true), QString());
+  ASSERT_EQ(server.received.size(), 1u);
+  const std::vector<Variant>& args = server.received[0];
+  ASSERT_EQ(args.size(), 3u);
+  const rtl::VariantArray& values = args[0].items();
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values[0].kind(), rtl::VarKind::String);
+  EXPECT_EQ(values[0].toString().toStdString(), kMovementUpdate.toStdString());
+  EXPECT_EQ(values[1].kind(), rtl::VarKind::Date);
+  EXPECT_GE(values[1].toDouble(), start);
+  EXPECT_LE(values[1].toDouble(), rtl::now());
+  EXPECT_EQ(values[2], Variant("PRUEBAS"));
+  EXPECT_EQ(values[3], Variant("M"));
+  EXPECT_EQ(values[4], dt(2024, 1, 1));
+  EXPECT_EQ(values[5], dt(2024, 1, 31));
+  for (int i : {2, 3})
+    EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::String);
+  for (int i : {4, 5})
+    EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::Date);
+  // The second argument carries the number of records in the file; the third goes out empty.
+  ASSERT_EQ(args[1].kind(), rtl::VarKind::Array);
+  EXPECT_EQ(args[1].items(), rtl::VariantArray{Variant::int32(10)});
+  EXPECT_EQ(args[2], Variant(QString()));
+}
+
+// A refused update: the message names the server's reason, no movement changes, the target is
+// as it was (absent, or the old file), no temporary is left, and the clean-up stays with the form.
+void GenerationRun::expectRefusedUpdate(const QString& reason, const QStringList& oldContent) {
+  openMovements();
+  const std::vector<Row> before = movements();
+  EXPECT_EQ(run(true).toStdString(), (kUpdateFailed + reason).toStdString());
+  expectUnchanged(before);
+  if (oldContent.isEmpty()) {
+    EXPECT_TRUE(folder().isEmpty());
+  } else {
+    EXPECT_EQ(linesOf(path), oldContent);
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("plano de nómina.txt")});
+  }
+  EXPECT_TRUE(module->dialogs.messages.isEmpty());
+  EXPECT_TRUE(dtm().QryNmNcmov->Active());
+  EXPECT_NE(FrmInfoP50, nullptr);
+}
+
+TEST_P(GenerationRun, ATriggerRefusingOneMovementUndoesTheWholeUpdateAndWritesNoFile) {
+  movement(1, dt(2024, 1, 20), "P", kBlockedAccount); // changed after some of the others
+  blockUpdatesOfBlockedAccount(db);
+  expectRefusedUpdate(blockedReason(), {});
+}
+
+TEST_P(GenerationRun, AReadOnlyDatabaseLeavesTheOldFileInPlace) {
+  makeReadOnly(module->server().database());
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("plano anterior\r\n");
+  old.close();
+  expectRefusedUpdate(readOnlyReason(GetParam()), {QStringLiteral("plano anterior")});
+}
+
+TEST_P(GenerationRun, AFolderThatCannotHoldTheFileMarksNothing) {
+  QFile plain(dir.filePath(QStringLiteral("archivo")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  path = plain.fileName() + QStringLiteral("/plano.txt"); // its folder is a regular file
+  openMovements();
+  const std::vector<Row> before = movements();
+  EXPECT_EQ(run(true),
+            QStringLiteral("Error al generar el plano: No se pudo crear el archivo %1: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+  EXPECT_EQ(remoteCalls(), 0);
+  expectUnchanged(before);
+}
+
+TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
+  path = dir.filePath(QStringLiteral("plano.txt"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plano.txt"))); // nothing can replace it
+  openMovements();
+  const QString message = run(true);
+  EXPECT_EQ(remoteCalls(), 1);
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
+      10);
+  const QStringList kept =
+      QDir(dir.path()).entryList({QStringLiteral(".plano.txt.*.tmp")}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(kept.size(), 1);
+  const QString temporary = dir.filePath(kept[0]);
+  EXPECT_EQ(message, QStringLiteral("Error al generar el plano: No se pudo reemplazar el archivo "
+                                    "%1: %2. El archivo generado quedó en %3")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)), temporary));
+  QStringList accounts = accountsOf(linesOf(temporary)); // the exported data is all there
+  accounts.sort();
+  EXPECT_EQ(accounts, januaryAccounts());
+}
+
+TEST_P(GenerationRun, AStopAfterThreeOfTenWritesThreeLinesAndMarksNothing) {
+  const struct {
+    bool cambiarEstado;
+    const char* ending;
+  } cases[] = {{true, " y no se actualizó el estado de los movimientos."}, {false, "."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cambiarEstado);
+    openMovements();
+    module->dialogs.messages.clear();
+    const std::vector<Row> before = movements();
+    WhenShown stop(QStringLiteral("Registro No: 3 / 10"),
+                   [] { FrmInfoP50->BDetenerProceso->click(); });
+    ASSERT_EQ(run(c.cambiarEstado), QString());
+    EXPECT_TRUE(stop.done());
+    EXPECT_EQ(linesOf(path).size(), 3);
+    EXPECT_EQ(remoteCalls(), 0);
+    expectUnchanged(before);
+    EXPECT_EQ(module->dialogs.messages,
+              QStringList{kSuccess + path +
+                          QStringLiteral("\r\nEl proceso fue detenido: el plano contiene 3 de 10 "
+                                         "movimientos") +
+                          QString::fromUtf8(c.ending)});
+    EXPECT_TRUE(dtm().QryNmNcmov->Active());
+  }
+}
+
+TEST_P(GenerationRun, AMovementEnteringTheRangeDuringTheRunMakesTheUpdateRefuse) {
+  openMovements();
+  std::vector<Row> before;
+  WhenShown lateArrival(QStringLiteral("Registro No: 2 / 10"), [&] {
+    movement(1, dt(2024, 1, 30), "P", QStringLiteral("TARDIA")); // by another user
+    before = movements();
+  });
+  const QString message = run(true);
+  ASSERT_TRUE(lateArrival.done());
+  EXPECT_EQ(message,
+            kUpdateFailed + QStringLiteral("La actualización afectaría 11 movimientos y el archivo "
+                                           "contiene 10; no se actualizó ningún movimiento."));
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'")).toInt64(),
+      1); // the one generated before
+  EXPECT_TRUE(folder().isEmpty());
+  expectUnchanged(before);
+}
+
+TEST_P(GenerationRun, AZeroResultIsSuccessWhateverTheThirdArgumentHolds) {
+  WatchedServer& server = watchServer();
+  server.answer = [](Variant&, Variant& error) { error = Variant(QStringLiteral("aviso")); };
+  openMovements();
+  ASSERT_EQ(run(true), QString());
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
+      10);
+  EXPECT_EQ(linesOf(path).size(), 10);
+  EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
+}
+
+TEST_P(GenerationRun, AFailureWithoutReasonEndsTheMessageWithLineFeedAndCarriageReturn) {
+  movement(1, dt(2024, 1, 20), "P", kBlockedAccount);
+  blockUpdatesOfBlockedAccount(db);
+  WatchedServer& server = watchServer(); // a server that gives no reason
+  server.answer = [](Variant&, Variant& error) { error = Variant(QString()); };
+  expectRefusedUpdate(QString(), {});
+  EXPECT_EQ(server.received.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GenerationRun, bothEngines(), engineName);
+
+// The update derived from the statement that QryNmNcmov holds at the time of the run.
+TEST(UpdateStatement, ReusesTheSelectionConditionUpToAnOrderingClause) {
+  const struct {
+    const char* name;
+    QStringList statement; // empty: the movement query as the data module holds it
+    QString update;        // empty: refused with the error below
+    QString error;
+  } cases[] = {
+      {"the movement query", {}, kMovementUpdate, {}},
+      {"ORDER BY after the condition",
+       {"SELECT FEC_PROC FROM NM_NCMOV", "WHERE EST_MOVI = 'P'", "ORDER BY FEC_PROC"},
+       kUpdateHead + "WHERE EST_MOVI = 'P'\r\n ",
+       {}},
+      {"order by after the condition",
+       {"SELECT FEC_PROC FROM NM_NCMOV", "WHERE EST_MOVI = 'P'", "order by FEC_PROC"},
+       kUpdateHead + "WHERE EST_MOVI = 'P'\r\n ",
+       {}},
+      {"order only before WHERE keeps the whole condition",
+       {"SELECT FEC_PROC AS fecha_order, COD_CUEN AS ORDER_CTA", "FROM NM_NCMOV",
+        "WHERE EST_MOVI = 'P'"},
+       kUpdateHead + "WHERE EST_MOVI = 'P'\r\n ",
+       {}},
+      {"a lower-case clause wins over an upper-case word before it",
+       {"SELECT FEC_PROC FROM NM_NCMOV", "WHERE OBS_ERVA <> 'ORDER'", "order by FEC_PROC"},
+       kUpdateHead + "WHERE OBS_ERVA <> 'ORDER'\r\n ",
+       {}},
+      {"no upper-case WHERE: no condition to reuse",
+       {"SELECT FEC_PROC FROM NM_NCMOV", "where EST_MOVI = 'P'"},
+       {},
+       "La consulta de movimientos no tiene condición WHERE"},
+  };
+  TestDatabase db;
+  db.addCompany(1);
+  LoadedModule module(db);
+  SClientDataSet& query = *module.dtm().QryNmNcmov;
+  const QStringList moduleStatement = query.SQL();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    query.SetSQL(c.statement.isEmpty() ? moduleStatement : c.statement);
+    try {
+      EXPECT_EQ(module.dtm().SentenciaActualizacion().toStdString(), c.update.toStdString());
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message().toStdString(), c.error.toStdString());
+    }
+  }
+}
+
+} // namespace

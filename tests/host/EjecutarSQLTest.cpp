@@ -1,0 +1,251 @@
+// The remote method EjecutarSQL, reached by name through the server's dispatch interface as the
+// module reaches it, on both engines: bound values, one statement, a transaction, the row-count
+// guard of the second argument and the reason of a refusal in the third.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "host/appserver/ServerRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/Engines.h"
+#include "tests/support/ServerFaults.h"
+
+using rtl::Variant;
+using rtl::VariantArray;
+
+namespace {
+
+// The state update the run sends for the movement query.
+const QString kUpdate = QStringLiteral(
+    "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       ACT_USUA = "
+    ":P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE COD_EMPR > 0\r\n  AND FEC_PROC >= "
+    ":FECINIC\r\n  AND FEC_PROC <= :FECFINA\r\n  AND EST_MOVI = 'P'\r\n ");
+
+VariantArray updateValues() {
+  return {dt(2024, 2, 1, 9, 15), Variant("PRUEBAS"), Variant("M"), dt(2024, 1, 1), dt(2024, 1, 31)};
+}
+
+Variant rowCount(int n) {
+  return Variant(VariantArray{Variant::int32(n)});
+}
+
+struct Answer {
+  Variant result;
+  QString error;
+};
+
+// One database and the module's server on it, found by its program identifier as the form's
+// connection finds it.
+class Scene {
+public:
+  explicit Scene(Engine engine) : db(engine) {
+    server =
+        appserver::CreateServer({}, QStringLiteral("QNmDalvo.QNmDalvoDmr"), db.connectionValues());
+    movement(dt(2024, 1, 1), "P", "5105");
+    movement(dt(2024, 1, 31), "P", "2505");
+    movement(dt(2024, 1, 15), "G", "YA");       // already generated
+    movement(dt(2024, 2, 1), "P", "DESPUES");   // after the range
+    movement(dt(2024, 1, 15), "P", "EMPR0", 0); // company 0 is never selected
+  }
+
+  void movement(const Variant& date, const char* state, const char* account, int company = 1) {
+    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CUEN, EST_MOVI, "
+                           "ACT_USUA, ACT_ESTA) VALUES (:E, :F, :C, :S, 'ANTES', 'A')"),
+            {Variant::int16(company), date, Variant(QString::fromUtf8(account)),
+             Variant(QString::fromUtf8(state))});
+  }
+
+  // Late-bound, by name, with the three by-reference arguments.
+  Answer call(const QString& sql, const VariantArray& values, Variant expected) {
+    VariantArray items{Variant(sql)};
+    items.insert(items.end(), values.begin(), values.end());
+    Variant statement(items);
+    Variant error{QString()};
+    rtl::IDispatch& dispatch = *server;
+    const Variant result =
+        dispatch.Invoke(QStringLiteral("EjecutarSQL"), {&statement, &expected, &error});
+    return {result, error.toString()};
+  }
+  Answer update(Variant expected = Variant(VariantArray{})) {
+    return call(kUpdate, updateValues(), std::move(expected));
+  }
+
+  // Every movement as text, in key order: what a refused update must leave as it was.
+  QStringList movements() {
+    appserver::Statement& s = db.db().prepare(QStringLiteral(
+        "SELECT COD_EMPR, FEC_PROC, COD_CUEN, OBS_ERVA, EST_MOVI, ACT_HORA, ACT_USUA, ACT_ESTA "
+        "FROM NM_NCMOV ORDER BY ID_MOVI"));
+    QStringList rows;
+    while (s.next()) {
+      QStringList row;
+      for (int c = 0; c < s.columnCount(); ++c)
+        row << s.value(c).toString();
+      rows << row.join(u'|');
+    }
+    s.reset();
+    return rows;
+  }
+  QString marked() {
+    appserver::Statement& s = db.db().prepare(QStringLiteral(
+        "SELECT COD_CUEN FROM NM_NCMOV WHERE EST_MOVI = 'G' AND ACT_USUA = 'PRUEBAS' "
+        "ORDER BY COD_CUEN"));
+    QStringList accounts;
+    while (s.next())
+      accounts << s.value(0).toString();
+    s.reset();
+    return accounts.join(u',');
+  }
+
+  TestDatabase db;
+  std::unique_ptr<appserver::AppServer> server;
+};
+
+class EjecutarSQL : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(EjecutarSQL, MarksTheSelectedMovementsWithTheBoundValuesAndAnswersZero) {
+  Scene scene(GetParam());
+  const QStringList before = scene.movements();
+  const Answer answer = scene.update(rowCount(2));
+  EXPECT_EQ(answer.result.kind(), rtl::VarKind::Int32);
+  EXPECT_EQ(answer.result, Variant::int32(0));
+  EXPECT_EQ(answer.error, QString());
+  const QStringList after = scene.movements();
+  ASSERT_EQ(after.size(), before.size());
+  for (int i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(before[i].toStdString());
+    QStringList expected = before[i].split(u'|');
+    if (i < 2) { // the two pending movements of the range: elements 1 to 3 and the state
+      expected[4] = QStringLiteral("G");
+      expected[5] = dt(2024, 2, 1, 9, 15).toString();
+      expected[6] = QStringLiteral("PRUEBAS");
+      expected[7] = QStringLiteral("M");
+    }
+    EXPECT_EQ(after[i].toStdString(), expected.join(u'|').toStdString());
+  }
+  EXPECT_EQ(scene.server->RequestCount(QStringLiteral("EjecutarSQL")), 1);
+}
+
+TEST_P(EjecutarSQL, BindsTheValuesInTheOrderTheParametersAppear) {
+  Scene scene(GetParam());
+  // Names in another order than their marks: binding by name or by sorted name would mix them.
+  const Answer answer =
+      scene.call(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = :Z_NOTA, ACT_USUA = :A_USUA "
+                                "WHERE COD_CUEN = :M_CUEN"),
+                 {Variant("nota"), Variant("PRUEBAS"), Variant("2505")}, Variant(VariantArray{}));
+  ASSERT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+  EXPECT_EQ(scene.marked(), QString()); // still pending: only the named columns changed
+  EXPECT_EQ(scene.db.scalar(QStringLiteral("SELECT OBS_ERVA || '/' || ACT_USUA FROM NM_NCMOV "
+                                           "WHERE COD_CUEN = '2505'")),
+            Variant("nota/PRUEBAS"));
+}
+
+TEST_P(EjecutarSQL, AnEmptyOrAbsentCountKeepsThePlainUpdate) {
+  const Variant noCount[] = {Variant(VariantArray{}), Variant()};
+  for (const Variant& expected : noCount) {
+    Scene scene(GetParam());
+    scene.movement(dt(2024, 1, 20), "P", "NUEVA"); // any number of rows is accepted
+    const Answer answer = scene.update(expected);
+    EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+    EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105,NUEVA"));
+  }
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(Scene&)> fault; // a real fault, set up just before the call
+  std::function<Answer(Scene&)> send;
+  std::function<QString(Engine)> reason;
+  bool lasting = false; // the fault stays: the server cannot be shown to answer again
+};
+
+QString same(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) {
+  const Refusal refusals[] = {
+      {"a second statement is never run", [](Scene&) {},
+       [](Scene& s) {
+         return s.call(kUpdate + QStringLiteral(";\r\nDELETE FROM NM_NCMOV"), updateValues(),
+                       Variant(VariantArray{}));
+       },
+       [](Engine) { return same("Solo se admite una sentencia por solicitud"); }},
+      {"a trigger raises on one of the rows",
+       [](Scene& s) {
+         s.movement(dt(2024, 1, 10), "P", "BLOQUEADA");
+         blockUpdatesOfBlockedAccount(s.db);
+       },
+       [](Scene& s) { return s.update(); }, [](Engine) { return blockedReason(); }, true},
+      {"the database is read-only", [](Scene& s) { makeReadOnly(s.server->database()); },
+       [](Scene& s) { return s.update(); }, readOnlyReason, true},
+      {"the update would change more rows than the file holds", [](Scene&) {},
+       [](Scene& s) { return s.update(rowCount(1)); },
+       [](Engine) {
+         return same("La actualización afectaría 2 movimientos y el archivo contiene 1; no se "
+                     "actualizó ningún movimiento.");
+       }},
+      {"a movement entered the range after the query",
+       [](Scene& s) { s.movement(dt(2024, 1, 31), "P", "TARDIA"); },
+       [](Scene& s) { return s.update(rowCount(2)); },
+       [](Engine) {
+         return same("La actualización afectaría 3 movimientos y el archivo contiene 2; no se "
+                     "actualizó ningún movimiento.");
+       }},
+      {"a value is missing", [](Scene&) {},
+       [](Scene& s) {
+         VariantArray values = updateValues();
+         values.pop_back();
+         return s.call(kUpdate, values, Variant(VariantArray{}));
+       },
+       [](Engine) { return same("La sentencia tiene 5 parámetros y se recibieron 4 valores"); }},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    Scene scene(GetParam());
+    r.fault(scene);
+    const QStringList before = scene.movements();
+    const Answer answer = r.send(scene);
+    EXPECT_NE(answer.result.toInt64(), 0);
+    EXPECT_EQ(answer.error.toStdString(), r.reason(GetParam()).toStdString());
+    EXPECT_EQ(scene.movements(), before);
+    if (r.lasting)
+      continue;
+    // The refused call left no transaction open: the next one commits.
+    const Answer next = scene.update();
+    EXPECT_EQ(next.result, Variant::int32(0)) << next.error.toStdString();
+    EXPECT_NE(scene.marked(), QString());
+  }
+}
+
+TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {
+  Scene scene(GetParam());
+  rtl::IDispatch& dispatch = *scene.server;
+  Variant statement(VariantArray{Variant(kUpdate)});
+  Variant expected(VariantArray{});
+  Variant error{QString()};
+  const auto failure = [&](const char* method, std::vector<Variant*> args) {
+    try {
+      dispatch.Invoke(QString::fromUtf8(method), args);
+    } catch (const rtl::Exception& e) {
+      return e.message();
+    }
+    return QStringLiteral("(no error)");
+  };
+  EXPECT_EQ(failure("BorrarTodo", {&statement, &expected, &error}),
+            QStringLiteral("El servidor no tiene el método BorrarTodo"));
+  EXPECT_EQ(failure("EjecutarSQL", {&statement, &expected}),
+            QStringLiteral("EjecutarSQL espera tres argumentos"));
+  EXPECT_EQ(scene.marked(), QString());
+  // Automation names are not case-sensitive.
+  VariantArray items = updateValues();
+  items.insert(items.begin(), Variant(kUpdate));
+  Variant full(items);
+  EXPECT_EQ(dispatch.Invoke(QStringLiteral("ejecutarsql"), {&full, &expected, &error}),
+            Variant::int32(0));
+  EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EjecutarSQL, bothEngines(), engineName);
+
+} // namespace
