@@ -1,7 +1,7 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
-#include "module/TrimBlanks.h"
+#include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
@@ -89,7 +89,7 @@ void TDtmNmDalvo::buildRecord(int movement, int total) {
                  rtl::Variant(movementText("SUB_CUE3")), rtl::Variant(movementText("SUB_CUE4")),
                  rtl::Variant(movementText("SUB_CUE5"))});
   setFormatted("OBS_ERVA",
-               trimBlanks(description()).toString() + u' ' + dateText("yyyy-mm", fecProc), "I",
+               rtl::trimBlanks(description()).toString() + u' ' + dateText("yyyy-mm", fecProc), "I",
                " ", 64);
   setFormatted("CON_TABI", QStringLiteral("1"), "I", " ", 4);
 

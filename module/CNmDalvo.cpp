@@ -3,7 +3,7 @@
 #include "generation/DNmDalvo.h"
 #include "host/forms/HostVariables.h"
 #include "module/SepararParametros.h"
-#include "module/TrimBlanks.h"
+#include "platform/rtl/Trim.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "ui/UNmDalvo.h"
@@ -52,7 +52,7 @@ WId load(const LoadArguments &a) {
   gStParEmp = a.empresa;
   gStParHpv = a.parametros;
   gStAliasCnx = a.alias;
-  if (!trimBlanks(gStParHpv).isEmpty())
+  if (!rtl::trimBlanks(gStParHpv).isEmpty())
     SepararParametros(gStParHpv);
   gStProtocolo = a.protocolo;
   storeIdentities();

@@ -6,7 +6,7 @@
 #include <QStringView>
 
 #include "host/forms/HostVariables.h"
-#include "module/TrimBlanks.h"
+#include "platform/rtl/Trim.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ qsizetype wordLength(QStringView text) {
 
 // The word is the front of the text, so its first occurrence is the one taken out.
 QStringView takeWord(QStringView word, QStringView text) {
-  gSlParams.append(trimBlanks(word).toString());
-  return trimBlanks(text.sliced(word.size()));
+  gSlParams.append(rtl::trimBlanks(word).toString());
+  return rtl::trimBlanks(text.sliced(word.size()));
 }
 
 // text begins with the opening quote.
@@ -34,8 +34,8 @@ QStringView takePhrase(QStringView text) {
   const qsizetype close = afterQuote.indexOf(kQuote);
   // A quote that is never closed opens a phrase running to the end, so nothing after it is lost.
   const qsizetype length = close < 0 ? afterQuote.size() : close;
-  gSlParams.append(trimBlanks(afterQuote.first(length)).toString());
-  return trimBlanks(afterQuote.sliced(std::min(length + 1, afterQuote.size())));
+  gSlParams.append(rtl::trimBlanks(afterQuote.first(length)).toString());
+  return rtl::trimBlanks(afterQuote.sliced(std::min(length + 1, afterQuote.size())));
 }
 
 // One pass over a trimmed, non-empty text: takes out one entry and returns what follows, trimmed.
@@ -60,7 +60,7 @@ void SepararParametros(QString &pStParametros) {
   gSlParams = QStringList();
   const QString text = std::exchange(pStParametros, QString());
   // Trimmed first, so a leading blank does not make an empty entry ahead of the words.
-  QStringView rest = trimBlanks(text);
+  QStringView rest = rtl::trimBlanks(text);
   while (!rest.isEmpty())
     rest = takeEntry(rest);
   takeCondition(pStParametros);

@@ -61,9 +61,11 @@ void TFrmFormaProcesos::FormCreate(QObject*) {
   cmbEmpresa->Load(*DCOMCnction);
   bool ok = false;
   const int company = gStParEmp.trimmed().toInt(&ok);
-  const QSignalBlocker quiet(cmbEmpresa);
-  if (!ok || !cmbEmpresa->SetCodigo(company))
-    cmbEmpresa->setCurrentIndex(cmbEmpresa->count() > 0 ? 0 : -1);
+  const int index = ok ? cmbEmpresa->findData(company) : -1;
+  {
+    const QSignalBlocker quiet(cmbEmpresa); // one change of company below, not two
+    cmbEmpresa->setCurrentIndex(index >= 0 ? index : (cmbEmpresa->count() > 0 ? 0 : -1));
+  }
   cmbEmpresaChange(cmbEmpresa);
 }
 

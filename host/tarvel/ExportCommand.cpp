@@ -63,6 +63,13 @@ void raiseShownErrors(const vcl::ScriptedDialogs& dialogs) {
       throw rtl::Exception(dialogs.questions[static_cast<qsizetype>(i)]);
 }
 
+// The module's messages break lines with CR, LF CR or CR LF; a terminal wants LF.
+QString terminalText(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QStringLiteral("\n\r"), QStringLiteral("\n"))
+      .replace(u'\r', u'\n');
+}
+
 long long selectedCount(QWidget* form) {
   const QString text = child<QLabel>(form, "LblRegs").text();
   return text.section(u' ', -1).remove(u':').toLongLong();
@@ -105,11 +112,11 @@ int drive(const ExportOptions& o, const LoadValues& values) {
 
   TerminalProgress progress;
   child<QPushButton>(form, "BitBtnAcepta").click();
-  progress.finish();
   raiseShownErrors(dialogs);
-  for (const QString& message : dialogs.messages)
-    std::cout << message.toStdString() << '\n';
   const FileSummary summary = summarizeInterfaceFile(output);
+  progress.finish(summary.lines, selected);
+  for (const QString& message : dialogs.messages)
+    std::cout << terminalText(message).toStdString() << '\n';
   const bool stopped = summary.lines < selected;
   printSummary(output, summary, o.markGenerated && !stopped ? summary.lines : 0);
   vcl::SetDialogProvider(nullptr);
@@ -132,7 +139,7 @@ int runExport(const ExportOptions& o) {
     std::cerr << e.message().toStdString() << '\n';
     return kUsage;
   } catch (const std::exception& e) {
-    std::cerr << rtl::messageOf(e).toStdString() << '\n';
+    std::cerr << terminalText(rtl::messageOf(e)).toStdString() << '\n';
     return kModuleError;
   }
 }

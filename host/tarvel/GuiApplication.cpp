@@ -1,8 +1,20 @@
 #include "host/tarvel/GuiApplication.h"
 
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
 namespace tarvel {
 
 namespace {
+
+QString privateRuntimeDir() {
+  const QString dir = QDir::tempPath() + QStringLiteral("/tarvel-runtime-%1").arg(getuid());
+  QDir().mkpath(dir);
+  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return dir;
+}
+
 int argc = 1;
 char name[] = "tarvel";
 char* argv[] = {name, nullptr};
@@ -11,6 +23,8 @@ char* argv[] = {name, nullptr};
 GuiApplication::GuiApplication(Mode mode) {
   if (mode == Mode::Batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) // Qt wants one, and warns without it
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(privateRuntimeDir()));
   app_ = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
 }

@@ -81,13 +81,13 @@ void TerminalProgress::show(int done, int total, const QString& error) {
   shown_ = true;
 }
 
-void TerminalProgress::finish() {
+void TerminalProgress::finish(long long done, long long total) {
   timer_.stop();
   if (!shown_)
     return;
   lastDraw_ = -1000;
   lastDecile_ = -1;
-  show(lastDone_, lastTotal_, lastError_);
+  show(static_cast<int>(done), static_cast<int>(total), lastError_);
   if (terminal_)
     std::fputc('\n', stderr);
 }

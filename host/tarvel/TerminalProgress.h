@@ -15,7 +15,8 @@ public:
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
 
   bool stopRequested() const { return stopRequested_; }
-  void finish(); // the last figures, on a line of their own
+  // The final count (the window is gone by then), on a line of its own.
+  void finish(long long done, long long total);
 
 private:
   void poll();

@@ -1,4 +1,4 @@
-#include "module/TrimBlanks.h"
+#include "platform/rtl/Trim.h"
 
 namespace {
 
@@ -9,6 +9,8 @@ bool isBlank(QChar c) {
 
 } // namespace
 
+namespace rtl {
+
 QStringView trimBlanks(QStringView text) {
   qsizetype begin = 0;
   qsizetype end = text.size();
@@ -18,3 +20,5 @@ QStringView trimBlanks(QStringView text) {
     --end;
   return text.sliced(begin, end - begin);
 }
+
+} // namespace rtl
