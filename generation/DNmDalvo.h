@@ -4,6 +4,7 @@
 #include <QObject>
 #include <memory>
 
+#include "generation/PendingFile.h"
 #include "host/components/SClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
 
@@ -48,6 +49,10 @@ public:
 private:
   friend struct SumarDiasHabilesProbe; // its tests call the private calendar routine
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
+  // The interface file's bytes: a line per record of the dataset, in the ANSI code page.
+  QByteArray ContenidoTXT(db::TDataSet& DataSet);
+  // The complete interface file written and synced beside Arq, not yet in its place.
+  PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
 
   std::vector<SClientDataSet*> remoteDataSets() const;
 };

@@ -1,0 +1,75 @@
+#include <QHash>
+#include <vector>
+
+#include "generation/AnsiCodePage.h"
+#include "generation/AnsiEncoder.h"
+#include "generation/DNmDalvo.h"
+
+namespace {
+
+// Widths of the interface file's columns by field name, compared exactly.
+const QHash<QString, int>& writerWidths() {
+  static const QHash<QString, int> widths = {
+      {"TIP_DOCU", 4},  {"CON_DOCU", 4},  {"DOC_SOPO", 4},  {"CON_TABI", 4},  {"NUM_DOCU", 8},
+      {"POR_DESC", 8},  {"COD_CUEN", 16}, {"CEN_UTIL", 16}, {"COD_TERC", 16}, {"NUM_SOPO", 16},
+      {"CAM_REFE", 16}, {"VEN_SOPO", 2},  {"NUM_CUOT", 2},  {"VAL_DESC", 17}, {"VAL_IVAA", 17},
+      {"VAL_BASE", 17}, {"VAL_RETE", 17}, {"VAL_DEBI", 17}, {"VAL_CRED", 17}, {"VAL_DEBL", 17},
+      {"VAL_CREL", 17}, {"OBS_ERVA", 64}, {"FEC_PROC", 10}, {"FEC_EMIS", 10}, {"FEC_VENC", 10},
+      {"FEC_DESC", 10}, {"FEC_TASA", 10}};
+  return widths;
+}
+
+constexpr int kBare = -1;
+
+// The width of every field of the dataset in field order, kBare for one not in the table.
+// Field names do not change while the records are walked, so they are looked up once.
+std::vector<int> columnWidths(db::TDataSet& dataSet) {
+  std::vector<int> widths;
+  for (int i = 0; i < dataSet.FieldCount(); ++i)
+    widths.push_back(writerWidths().value(dataSet.Fields(i).FieldName(), kBare));
+  return widths;
+}
+
+// Characters of a full line, before the last one is dropped.
+qsizetype lineWidth(const std::vector<int>& widths) {
+  qsizetype total = 0;
+  for (int width : widths)
+    total += std::max(width, 0);
+  return total;
+}
+
+} // namespace
+
+QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
+  const std::vector<int> widths = columnWidths(DataSet);
+  AnsiEncoder encoder(ansiCodePage());
+  const QString left = QStringLiteral("I");
+  const QString blank = QStringLiteral(" ");
+  QByteArray content;
+  content.reserve(DataSet.RecordCount() * (lineWidth(widths) + 1));
+  QString line;
+  for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+    line.resize(0);
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+      const int width = widths[static_cast<size_t>(i)];
+      const QString text = DataSet.Fields(i).AsString();
+      line += width == kBare ? text : FormatoCampo(text, left, blank, width);
+    }
+    line.chop(1); // the file carries one column less than the record
+    encoder.append(line, content);
+    encoder.append(u"\r\n", content);
+  }
+  encoder.finish(content);
+  return content;
+}
+
+PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
+  const QByteArray content = ContenidoTXT(DataSet);
+  PendingFile file(Arq);
+  file.write(content);
+  return file;
+}
+
+void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
+  PrepararTXT(DataSet, Arq).commit();
+}
