@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
   QByteArray bytes;
   double peakAfterWrite = 0;
   for (int round = 0; round < rounds; ++round) {
+    // Both write new files: freeing the blocks of a replaced file is the file system's work.
+    QFile::remove(target);
+    QFile::remove(baseline);
     start = Clock::now();
     dtm.ExpTXT(dtm.CdsPlano, target);
     writer.push_back(secondsSince(start));
