@@ -1,6 +1,7 @@
 #pragma once
 // The interface data module: the remote datasets the module reads, the in-memory record set of
 // interface records, the run flags, and the routines that build, write and mark.
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -44,6 +45,8 @@ public:
                        int Long);
   void ExpTXT(db::TDataSet& DataSet, const QString& Arq);
   void GenerarPlano(const QString& Archivo);
+  // The state update derived from the movement query's selection condition.
+  QString SentenciaActualizacion() const;
   bool EnEntornoDesarrollo();
 
 private:
@@ -53,6 +56,26 @@ private:
   QByteArray ContenidoTXT(db::TDataSet& DataSet);
   // The complete interface file written and synced beside Arq, not yet in its place.
   PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
+  void MarcarGenerados(int records);
+
+  // The support document a movement's first subaccounts name, and its dates.
+  struct SupportDocument {
+    QString code, number, term, issued, due;
+  };
+  void buildRecord(int movement, int total);
+  QString movementText(const char* field) const;
+  void setRecordField(const char* field, const QString& text);
+  void setFormatted(const char* field, const QString& value, const char* aling, const char* relleno,
+                    int width);
+  void setNatureAmount(const char* field, const QString& nature);
+  SupportDocument supportDocument(rtl::TDateTime fecProc);
+  rtl::TDateTime dueDate(rtl::TDateTime fecProc);
+  bool isWithholdingConcept() const;
+  QString withholdingBase();
+  void openAccumulations();
+  QString description();
+
+  QHash<double, rtl::TDateTime> dueDates_; // due date by base date, for one run
 
   std::vector<SClientDataSet*> remoteDataSets() const;
 };
