@@ -7,4 +7,7 @@ namespace tarvel {
 
 using CommandAction = std::function<int()>;
 
+// The exit code of a command line that cannot run: an unknown or missing option, a bad value.
+constexpr int kBadUsage = 2;
+
 } // namespace tarvel

@@ -24,7 +24,7 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kDone = 0, kModuleError = 1, kUsage = 2, kStopped = 3;
+constexpr int kDone = 0, kModuleError = 1, kStopped = 3;
 
 struct ExportOptions {
   ConnectionOptions connection;
@@ -45,14 +45,16 @@ QString formDate(const std::string& option, const std::string& text) {
   if (!date)
     date = rtl::fromIsoText(value);
   if (!date)
-    throw UsageError(QStringLiteral("%1: '%2' no es una fecha").arg(QString::fromStdString(option), value));
+    throw UsageError(
+        QStringLiteral("%1: '%2' no es una fecha").arg(QString::fromStdString(option), value));
   return rtl::formatShortDate(*date);
 }
 
 template <typename W> W& child(QWidget* form, const char* name) {
   auto* w = form->findChild<W*>(QLatin1String(name));
   if (!w)
-    throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1").arg(QLatin1String(name)));
+    throw rtl::Exception(
+        QStringLiteral("El formulario no tiene el componente %1").arg(QLatin1String(name)));
   return *w;
 }
 
@@ -124,12 +126,7 @@ int drive(const ExportOptions& o, const LoadValues& values) {
 }
 
 int runExport(const ExportOptions& o) {
-  try {
-    o.connection.validate();
-  } catch (const CLI::ValidationError& e) {
-    std::cerr << e.what() << '\n';
-    return kUsage;
-  }
+  o.connection.validate();
   GuiApplication app(GuiApplication::Mode::Batch);
   try {
     LoadValues values = o.connection.loadValues();
@@ -137,7 +134,7 @@ int runExport(const ExportOptions& o) {
     return drive(o, values);
   } catch (const UsageError& e) {
     std::cerr << e.message().toStdString() << '\n';
-    return kUsage;
+    return kBadUsage;
   } catch (const std::exception& e) {
     std::cerr << terminalText(rtl::messageOf(e)).toStdString() << '\n';
     return kModuleError;
@@ -153,11 +150,13 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--desde", o->from, "Fecha inicial (dd/mm/aaaa o aaaa-mm-dd)")->required();
   c->add_option("--hasta", o->to, "Fecha final (dd/mm/aaaa o aaaa-mm-dd)")->required();
-  c->add_option("--tipo-doc", o->documentType, "Tipo de documento (hasta 4 caracteres)")->required();
+  c->add_option("--tipo-doc", o->documentType, "Tipo de documento (hasta 4 caracteres)")
+      ->required();
   c->add_option("--concepto-doc", o->documentConcept, "Concepto del documento (hasta 4 caracteres)")
       ->required();
   c->add_flag("--bases-retencion", o->withholdingBases, "Lleva las bases de retención");
-  c->add_flag("--marcar-generados", o->markGenerated, "Marca los movimientos exportados como generados");
+  c->add_flag("--marcar-generados", o->markGenerated,
+              "Marca los movimientos exportados como generados");
   c->add_option("--salida", o->output, "Archivo del plano")->required();
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }

@@ -14,12 +14,13 @@ struct GuiOptions {
 };
 
 int runGui(const GuiOptions& o) {
+  const bool withDatabase = !o.connection.dbFile.empty() || o.connection.server.chosen();
+  if (withDatabase) // before the window, so that a wrong option is told even without a display
+    o.connection.validate();
   GuiApplication app(GuiApplication::Mode::Interactive);
   LoadValues values;
-  if (!o.connection.dbFile.empty() || o.connection.server.chosen()) {
-    o.connection.validate();
+  if (withDatabase)
     values = o.connection.loadValues();
-  }
   values.company = QString::number(o.company);
   HostWindow window(values);
   window.show();

@@ -15,11 +15,19 @@ int main(int argc, char** argv) {
   tarvel::addDemoDbCommand(app, action);
   tarvel::addExportCommand(app, action);
   tarvel::addGuiCommand(app, action);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // CLI11 prints the help or the reason; every reason is bad usage, whatever its own code.
+    return app.exit(e) == 0 ? 0 : tarvel::kBadUsage;
+  }
   try {
     return action();
-  } catch (const rtl::Exception& e) {
-    std::cerr << e.message().toStdString() << '\n';
+  } catch (const CLI::Error& e) { // a check that needs more than the parser, such as a missing file
+    std::cerr << e.what() << '\n';
+    return tarvel::kBadUsage;
+  } catch (const std::exception& e) {
+    std::cerr << rtl::messageOf(e).toStdString() << '\n';
     return 1;
   }
 }
