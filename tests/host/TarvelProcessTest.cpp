@@ -1,0 +1,378 @@
+// "tarvel export" run as a person runs it from a shell: the built program as a process on a
+// database made for the case, with no display; its exit code, what it prints, the file it
+// leaves and the movements' state afterwards.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "host/tarvel/DemoData.h"
+#include "tests/support/ServerFaults.h"
+#include "tests/support/TestDatabase.h"
+
+using rtl::Variant;
+
+void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+      new QCoreApplication(argc, argv);
+  }
+};
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Every line of the interface file: 365 characters and CR LF.
+constexpr qint64 kLineBytes = 367;
+
+// The program's environment: no display of any kind, and a known user for the change columns.
+QProcessEnvironment tarvelEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("USER"), QStringLiteral("pruebas"));
+  return env;
+}
+
+struct Outcome {
+  int exitCode = -1;
+  QString out, err;
+};
+
+Outcome finished(QProcess& process) {
+  EXPECT_TRUE(process.waitForFinished(120000)) << "tarvel did not end";
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+void start(QProcess& process, const QStringList& args, const QString& workingDir) {
+  process.setProcessEnvironment(tarvelEnvironment());
+  process.setWorkingDirectory(workingDir);
+  process.start(QStringLiteral(TARVEL_PATH), args);
+  ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+}
+
+Outcome runTarvel(const QStringList& args, const QString& workingDir) {
+  QProcess process;
+  start(process, args, workingDir);
+  return finished(process);
+}
+
+// The export of March, its file in a folder of its own so that leftovers show.
+QStringList exportArgs(const QString& db, const QString& output) {
+  return {
+      QStringLiteral("export"),     QStringLiteral("--db"),     db,
+      QStringLiteral("--empresa"),  QStringLiteral("1"),        QStringLiteral("--desde"),
+      QStringLiteral("01/03/2024"), QStringLiteral("--hasta"),  QStringLiteral("2024-03-31"),
+      QStringLiteral("--tipo-doc"), QStringLiteral("NM"),       QStringLiteral("--concepto-doc"),
+      QStringLiteral("12"),         QStringLiteral("--salida"), output};
+}
+
+// Every movement's state and change user, in key order.
+QStringList states(TestDatabase& db) {
+  QStringList out;
+  appserver::Statement& s =
+      db.db().prepare(QStringLiteral("SELECT EST_MOVI, ACT_USUA FROM NM_NCMOV ORDER BY ID_MOVI"));
+  while (s.next())
+    out << s.value(0).toString() + u' ' + s.value(1).toString();
+  s.reset();
+  return out;
+}
+
+// The fixture's movements as they were made: three pending in March, one generated before, one
+// pending in April.
+QStringList untouched() {
+  return {QStringLiteral("P ANTES"), QStringLiteral("P ANTES"), QStringLiteral("P ANTES"),
+          QStringLiteral("G ANTES"), QStringLiteral("P ANTES")};
+}
+
+long long generatedCount(TestDatabase& db) {
+  const Variant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'"));
+  return static_cast<long long>(n.toDouble());
+}
+
+// One company and the movements of untouched().
+class SmallCompany {
+public:
+  SmallCompany() {
+    db.addCompany(1);
+    db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr, cod_rete) VALUES (1, 71)"));
+    db.exec(QStringLiteral("INSERT INTO NM_PADEF (COD_EMPR, COD_RTBO) VALUES (1, 72)"));
+    movement(dt(2024, 3, 5), "51050601", "D", 1234.56);
+    movement(dt(2024, 3, 20), "25050501", "C", 1000.00);
+    movement(dt(2024, 3, 31), "51050601", "D", 0.05);
+    movement(dt(2024, 3, 10), "51050601", "D", 7, "G");
+    movement(dt(2024, 4, 1), "25050501", "C", 9);
+    output = dir.filePath(QStringLiteral("marzo.txt"));
+  }
+
+  // "." sub-accounts name no support document, so no calendar is asked.
+  void movement(const Variant& date, const QString& account, const char* nature, double value,
+                const char* state = "P") {
+    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CONT, TIP_CONT, "
+                           "COD_CONC, COD_TERC, CCO_RELA, COD_CUEN, SUB_CUE1, SUB_CUE2, SUB_CUE3, "
+                           "SUB_CUE4, SUB_CUE5, NAT_TRAN, VAL_TRAN, OBS_ERVA, EST_MOVI, ACT_USUA) "
+                           "VALUES (1, :F, 1, 'O', 10, 1001, 'ABC', :A, '.', '.', '.', '.', '.', "
+                           ":N, :V, 'NOMINA', :S, 'ANTES')"),
+            {date, Variant(account), Variant(nature), Variant::real(value), Variant(state)});
+  }
+
+  Outcome exportMarch(const QStringList& extra = {}) {
+    return runTarvel(exportArgs(db.path(), output) + extra, dir.path());
+  }
+
+  TestDatabase db;
+  QTemporaryDir dir;
+  QString output;
+};
+
+TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    bool mark;
+    const char* markedLine;
+    QStringList states;
+  };
+  const Case cases[] = {
+      {"--marcar-generados",
+       true,
+       "Movimientos marcados: 3\n",
+       {QStringLiteral("G PRUEBAS"), QStringLiteral("G PRUEBAS"), QStringLiteral("G PRUEBAS"),
+        QStringLiteral("G ANTES"), QStringLiteral("P ANTES")}},
+      {"without marking", false, "Movimientos marcados: 0\n", untouched()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallCompany scene;
+    const Outcome run = scene.exportMarch(c.mark ? QStringList{QStringLiteral("--marcar-generados")}
+                                                 : QStringList{});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Se genero correctamente el plano en la ruta: ") +
+                           scene.output + QStringLiteral("\nArchivo: ") + scene.output +
+                           QStringLiteral("\nLíneas: 3\nTotal débitos: 1234.61\n"
+                                          "Total créditos: 1000.00\n") +
+                           QString::fromLatin1(c.markedLine));
+    QFile file(scene.output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 3 * kLineBytes);
+    EXPECT_TRUE(file.readLine().startsWith("NM  12  "));
+    EXPECT_EQ(states(scene.db), c.states);
+  }
+}
+
+TEST(TarvelExport, ARefusedUpdateEndsWithTheModuleMessageNoFileAndNothingMarked) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 15), kBlockedAccount, "D", 5);
+  blockUpdatesOfBlockedAccount(scene.db);
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, QString());
+  // The module breaks its line with LF CR; the terminal gets one line feed.
+  EXPECT_TRUE(run.err.endsWith(
+      QStringLiteral(
+          "Error al generar el plano: Error al actualizar tabla de movimiento contable: \n") +
+      blockedReason() + u'\n'))
+      << run.err.toStdString();
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty()); // neither the file nor its temporary
+  EXPECT_EQ(states(scene.db), untouched() + QStringList{QStringLiteral("P ANTES")});
+}
+
+TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* option;
+    const char* value; // null: the option is left out
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a date that is not a date", "--desde", "32/13/2024",
+       "--desde: '32/13/2024' no es una fecha\n"},
+      {"a missing database file", "--db", "falta.db",
+       "--db: no existe la base de datos falta.db\n"},
+      {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
+      {"a required option left out", "--hasta", nullptr,
+       "--hasta is required\nRun with --help for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallCompany scene;
+    QStringList args = exportArgs(scene.db.path(), scene.output);
+    const qsizetype at = args.indexOf(QString::fromLatin1(c.option));
+    if (c.value)
+      args[at + 1] = QString::fromLatin1(c.value);
+    else
+      args.remove(at, 2);
+    const Outcome run =
+        runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QString::fromUtf8(c.message));
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+    EXPECT_EQ(states(scene.db), untouched());
+  }
+}
+
+// Enough demo movements over the half year that a stop always lands during the build: it takes
+// seconds where the first progress line comes a tenth of a second after it starts.
+class DemoHalfYear : public ::testing::Test {
+protected:
+  DemoHalfYear() {
+    tarvel::insertDemoData(db.db(), 20000, 1);
+    generatedBefore = generatedCount(db);
+    output = dir.filePath(QStringLiteral("semestre.txt"));
+    args = exportArgs(db.path(), output);
+    args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/2024");
+    args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/06/2024");
+    args << QStringLiteral("--marcar-generados");
+  }
+
+  // The module's own account of a stop: the records written of those selected.
+  void expectStoppedRun(const QString& out) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            QStringLiteral("El proceso fue detenido: el plano contiene (\\d+) de (\\d+) "
+                           "movimientos y no se actualizó el estado de los movimientos."))
+            .match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const qint64 written = m.captured(1).toLongLong();
+    EXPECT_LT(written, m.captured(2).toLongLong());
+    EXPECT_EQ(QFile(output).size(), written * kLineBytes);
+    EXPECT_TRUE(out.contains(QStringLiteral("Líneas: %1\n").arg(written)));
+    EXPECT_TRUE(out.contains(QStringLiteral("Movimientos marcados: 0\n")));
+    EXPECT_EQ(generatedCount(db), generatedBefore);
+  }
+
+  TestDatabase db;
+  long long generatedBefore = 0;
+  QTemporaryDir dir;
+  QString output;
+  QStringList args;
+};
+
+TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItKeepsThePartialFileAndMarksNothing) {
+  QProcess process;
+  start(process, args, dir.path());
+  process.setReadChannel(QProcess::StandardError);
+  QString err;
+  while (!err.contains(QStringLiteral("Registros ")) && process.waitForReadyRead(60000))
+    err += QString::fromUtf8(process.readAllStandardError());
+  ASSERT_TRUE(err.contains(QStringLiteral("Registros "))) << err.toStdString();
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  const Outcome run = finished(process);
+  err += run.err;
+  EXPECT_EQ(run.exitCode, 3) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")));
+  // Not a terminal: plain lines, never a carriage return or an escape sequence.
+  EXPECT_FALSE(err.contains(u'\r'));
+  EXPECT_FALSE(err.contains(u'\x1b'));
+  expectStoppedRun(run.out);
+}
+
+// The program on a pseudo-terminal of its own; the test reads what a person would see.
+class Terminal {
+public:
+  explicit Terminal(const QStringList& args) {
+    std::vector<QByteArray> argBytes{QByteArrayLiteral(TARVEL_PATH)}, envBytes;
+    for (const QString& a : args)
+      argBytes.push_back(a.toLocal8Bit());
+    for (const QString& e : tarvelEnvironment().toStringList())
+      envBytes.push_back(e.toLocal8Bit());
+    std::vector<char*> argv = pointers(argBytes), envp = pointers(envBytes);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (master_ >= 0)
+      close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Reads what arrives within the timeout; false at the end of the output.
+  bool read(int timeoutMs = 60000) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+      return false;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0)
+      return false; // EIO once the program has gone
+    screen.append(buffer, n);
+    return true;
+  }
+  void type(const char* keys) {
+    ASSERT_EQ(write(master_, keys, strlen(keys)), static_cast<ssize_t>(strlen(keys)));
+  }
+  int exitCode() {
+    while (read()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  QByteArray screen;
+
+private:
+  static std::vector<char*> pointers(std::vector<QByteArray>& texts) {
+    std::vector<char*> out;
+    for (QByteArray& t : texts)
+      out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST_F(DemoHalfYear, OnATerminalTheProgressIsRedrawnInPlaceAndCtrlCStops) {
+  const QByteArray draw = "\r\x1b[KRegistros ";
+  Terminal terminal(args);
+  ASSERT_TRUE(terminal.started());
+  // Two draws are enough to show the second one over the first.
+  while (terminal.screen.count(draw) < 2 && terminal.read()) {
+  }
+  ASSERT_GE(terminal.screen.count(draw), 2) << terminal.screen.toStdString();
+  terminal.type("\x03"); // the terminal turns it into SIGINT for the program
+  EXPECT_EQ(terminal.exitCode(), 3) << terminal.screen.toStdString();
+
+  // Every draw goes back to the start of the line and clears it, and the draws share a line.
+  const QByteArray& screen = terminal.screen;
+  EXPECT_EQ(screen.count("Registros "), screen.count(draw));
+  qsizetype mostOnALine = 0;
+  for (const QByteArray& line : screen.split('\n'))
+    mostOnALine = std::max(mostOnALine, line.count(draw));
+  EXPECT_GE(mostOnALine, 2) << screen.toStdString();
+  EXPECT_TRUE(screen.contains("\r\x1b[KDeteniendo la generación a pedido del usuario..."));
+  expectStoppedRun(QString::fromUtf8(screen).remove(u'\r'));
+}
+
+} // namespace
