@@ -96,7 +96,7 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = o.markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;
-  vcl::SetDialogProvider(&dialogs);
+  const vcl::DialogProviderScope answered(dialogs);
   gStCodiUsua = hostUserCode();
 
   ModuleLoader module(ModuleLoader::defaultPath());
@@ -121,7 +121,6 @@ int drive(const ExportOptions& o, const LoadValues& values) {
     std::cout << terminalText(message).toStdString() << '\n';
   const bool stopped = summary.lines < selected;
   printSummary(output, summary, o.markGenerated && !stopped ? summary.lines : 0);
-  vcl::SetDialogProvider(nullptr);
   return stopped ? kStopped : kDone;
 }
 

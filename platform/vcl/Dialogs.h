@@ -34,6 +34,15 @@ VCL_API DialogProvider& Dialogs();
 // Installs a provider (not owned); null goes back to the Qt dialogs.
 VCL_API void SetDialogProvider(DialogProvider* provider);
 
+// Installs a provider for its lifetime, then goes back to the Qt dialogs.
+class DialogProviderScope {
+public:
+  explicit DialogProviderScope(DialogProvider& provider) { SetDialogProvider(&provider); }
+  ~DialogProviderScope() { SetDialogProvider(nullptr); }
+  DialogProviderScope(const DialogProviderScope&) = delete;
+  DialogProviderScope& operator=(const DialogProviderScope&) = delete;
+};
+
 VCL_API ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
 VCL_API void ShowMessage(const QString& text);
 
