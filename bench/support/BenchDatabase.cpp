@@ -1,0 +1,30 @@
+#include "bench/support/BenchDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "host/appserver/Database.h"
+#include "host/tarvel/DemoData.h"
+
+QString benchDatabase(const QString& folder, int movements, unsigned seed) {
+  QDir().mkpath(folder);
+  const QString path =
+      QDir(folder).filePath(QStringLiteral("demo-%1-%2.db").arg(movements).arg(seed));
+  if (QFileInfo::exists(path))
+    return path;
+  // Made under another name first, so that a run stopped halfway leaves no partial file.
+  const QString partial = path + QStringLiteral(".partial");
+  QFile::remove(partial);
+  std::fprintf(stderr, "making %s ...\n", qPrintable(path));
+  {
+    appserver::ConnectionValues values;
+    values.protocol = QStringLiteral("sqlite");
+    values.alias = partial;
+    values.create = true;
+    auto db = appserver::Database::open(values);
+    tarvel::fillDemoData(*db, movements, seed);
+  }
+  QFile::rename(partial, path);
+  return path;
+}
