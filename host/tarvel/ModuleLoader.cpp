@@ -19,7 +19,9 @@ const char16_t* wide(const QString& s) { return reinterpret_cast<const char16_t*
 } // namespace
 
 ModuleLoader::ModuleLoader(const QString& path) {
-  library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+  // The library stays mapped after dlclose: texts the module handed over (messages, errors)
+  // may point into its constant data and outlive the unload.
+  library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library_)
     throw rtl::Exception(QStringLiteral("No se pudo cargar el módulo %1: %2")
                              .arg(path, QString::fromLocal8Bit(dlerror())));
