@@ -35,10 +35,13 @@ WITH
           WHERE c.COD_EMPR = :CODEMPR AND c.INI_TIPC = 'BI'
             AND c.FEC_CALE BETWEEN mov.DESDE AND mov.HASTA
             AND c.COD_TIPC = (
-              SELECT MIN(b.COD_PARE) FROM NM_PARES b
-              JOIN GN_CALEN a ON a.COD_EMPR = b.COD_EMPR AND a.COD_TIPC = b.COD_PARE
-              WHERE b.COD_EMPR = :CODEMPR AND b.DIA_TOMA = 'C' AND a.INI_TIPC = 'BI'
-                AND a.FEC_CALE BETWEEN mov.DESDE AND mov.HASTA))
+              SELECT b.COD_PARE FROM NM_PARES b
+              WHERE b.COD_EMPR = :CODEMPR AND b.DIA_TOMA = 'C'
+                AND EXISTS (SELECT 1 FROM GN_CALEN a
+                            WHERE a.COD_EMPR = b.COD_EMPR AND a.INI_TIPC = 'BI'
+                              AND a.COD_TIPC = b.COD_PARE
+                              AND a.FEC_CALE BETWEEN mov.DESDE AND mov.HASTA)
+              ORDER BY b.COD_PARE LIMIT 1))
         WHERE SEEN - (TIP_DIAS = 'H') < 5) END AS WALKED,
       CASE TIP_CONT
         WHEN 'N' THEN (SELECT rtrim(NOM_CONC) FROM NM_CONCE
@@ -71,8 +74,7 @@ SELECT
   || CASE WHEN DOC = '' THEN printf('%40s', '')
      ELSE strftime('%d-%m-%Y', FEC_PROC) || printf('%6s', '') || '1 ' || printf('%2s', '')
           || strftime('%d/%m/%Y', FEC_PROC)
-          || strftime('%d/%m/%Y', FEC_PROC, '+' || (CASE WHEN WALKED > 0 THEN WALKED ELSE 5 END)
-                      || ' days') END
+          || strftime('%d/%m/%Y', FEC_PROC, '+' || COALESCE(NULLIF(WALKED, 0), 5) || ' days') END
   || printf('%51s', '')
   || CASE WHEN WITHHOLDING AND MAN_BASE = 'S' THEN printf('%17s', '1') ELSE printf('%17s', '') END
   || printf('%78s', '')

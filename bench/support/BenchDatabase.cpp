@@ -1,5 +1,6 @@
 #include "bench/support/BenchDatabase.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -7,10 +8,21 @@
 #include "host/appserver/Database.h"
 #include "host/tarvel/DemoData.h"
 
+namespace {
+
+// A file made with another schema is another file.
+QString schemaTag() {
+  const QByteArray ddl = appserver::schemaScript(QStringLiteral("sqlite")).toUtf8();
+  return QString::fromLatin1(
+      QCryptographicHash::hash(ddl, QCryptographicHash::Sha1).toHex().left(8));
+}
+
+} // namespace
+
 QString benchDatabase(const QString& folder, int movements, unsigned seed) {
   QDir().mkpath(folder);
-  const QString path =
-      QDir(folder).filePath(QStringLiteral("demo-%1-%2.db").arg(movements).arg(seed));
+  const QString path = QDir(folder).filePath(
+      QStringLiteral("demo-%1-%2-%3.db").arg(movements).arg(seed).arg(schemaTag()));
   if (QFileInfo::exists(path))
     return path;
   // Made under another name first, so that a run stopped halfway leaves no partial file.

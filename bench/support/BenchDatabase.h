@@ -3,5 +3,6 @@
 // larger ones takes longer than a run.
 #include <QString>
 
-// The SQLite demo file of that many movements in the folder, made when missing.
+// The SQLite demo file of that many movements in the folder, made when missing (the name tells
+// the movements, the seed and the schema it was made with).
 QString benchDatabase(const QString& folder, int movements, unsigned seed = 1);

@@ -34,17 +34,18 @@ db::DataPacket readPacket(Statement& stmt) {
   db::DataPacket packet;
   const int columns = stmt.columnCount();
   bool described = false;
+  std::vector<rtl::Variant> values; // one row's, packed into the packet's row
+  values.reserve(static_cast<size_t>(columns));
   while (stmt.next()) {
     if (!described) { // expression columns are typed by their first value
       for (int c = 0; c < columns; ++c)
         packet.fields.push_back(fieldOf(stmt.column(c)));
       described = true;
     }
-    db::Row row;
-    row.reserve(static_cast<size_t>(columns));
+    values.clear();
     for (int c = 0; c < columns; ++c)
-      row.push_back(stmt.value(c));
-    packet.rows.push_back(std::move(row));
+      values.push_back(stmt.value(c));
+    packet.rows.emplace_back(values);
   }
   if (!described)
     for (int c = 0; c < columns; ++c)

@@ -16,8 +16,8 @@ void TQsCmbCodigo::Load(SDCOMConnection& connection) {
   const QSignalBlocker quiet(this); // loading is no change of company
   clear();
   for (const db::Row& row : packet.rows)
-    addItem(QStringLiteral("%1 - %2").arg(row[0].toString(), row[1].toString()),
-            static_cast<int>(row[0].toInt64()));
+    addItem(QStringLiteral("%1 - %2").arg(row.at(0).toString(), row.at(1).toString()),
+            static_cast<int>(row.at(0).toInt64()));
 }
 
 int TQsCmbCodigo::Codigo() const { return currentIndex() < 0 ? 0 : currentData().toInt(); }

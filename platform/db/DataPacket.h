@@ -3,11 +3,9 @@
 #include <vector>
 
 #include "platform/db/FieldType.h"
-#include "platform/rtl/Variant.h"
+#include "platform/db/Row.h"
 
 namespace db {
-
-using Row = std::vector<rtl::Variant>;
 
 struct DataPacket {
   std::vector<FieldDef> fields;

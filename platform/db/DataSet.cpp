@@ -7,13 +7,6 @@
 
 namespace db {
 
-namespace {
-const Row& emptyRow() {
-  static const Row row;
-  return row;
-}
-} // namespace
-
 TDataSet::TDataSet(QString name) : name_(std::move(name)) {}
 TDataSet::~TDataSet() = default;
 
@@ -89,12 +82,8 @@ void TDataSet::BindPacket(DataPacket packet) {
   }
   rows_.clear();
   rows_.reserve(packet.rows.size());
-  for (auto& in : packet.rows) {
-    Row out(fields_.size());
-    for (size_t f = 0; f < fields_.size(); ++f)
-      out[f] = std::move(in[static_cast<size_t>(source[f])]);
-    rows_.push_back(std::move(out));
-  }
+  for (const Row& in : packet.rows)
+    rows_.push_back(in.select(source));
 }
 
 int TDataSet::visibleCount() const {
@@ -121,20 +110,24 @@ void TDataSet::Next() {
   notifyCurrent();
 }
 
-const Row& TDataSet::CurrentRow() const {
+rtl::Variant TDataSet::CurrentValue(int column) const {
   if (state_ == DataSetState::Insert)
-    return insertBuffer_;
+    return static_cast<size_t>(column) < insertBuffer_.size()
+               ? insertBuffer_[static_cast<size_t>(column)]
+               : rtl::Variant::null();
   if (!Active() || IsEmpty())
-    return emptyRow();
-  return rows_[rowIndex(cursor_)];
+    return rtl::Variant::null();
+  return rows_[rowIndex(cursor_)].at(column);
 }
 
-Row& TDataSet::EditableRow() {
-  if (state_ == DataSetState::Insert)
-    return insertBuffer_;
+void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
+  if (state_ == DataSetState::Insert) {
+    insertBuffer_.at(static_cast<size_t>(column)) = std::move(value);
+    return;
+  }
   if (!Active() || IsEmpty())
     throw rtl::Exception(QStringLiteral("%1: No hay un registro actual").arg(name_));
-  return rows_[rowIndex(cursor_)];
+  rows_[rowIndex(cursor_)].set(column, value);
 }
 
 bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
@@ -151,7 +144,7 @@ bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
     const Row& row = rows_[rowIndex(pos)];
     bool match = true;
     for (size_t i = 0; i < columns.size() && match; ++i)
-      match = row[static_cast<size_t>(columns[i])] == (many ? values.items()[i] : values);
+      match = row.equals(columns[i], many ? values.items()[i] : values);
     if (match) {
       cursor_ = pos;
       eof_ = false;
@@ -188,9 +181,9 @@ void TDataSet::ApplyFilter() {
   visible_.clear();
   if (!filtering_)
     return;
-  const size_t column = static_cast<size_t>(FieldByName(filterExpr_->field).Index());
+  const int column = FieldByName(filterExpr_->field).Index();
   for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i][column] == filterExpr_->value)
+    if (rows_[i].equals(column, filterExpr_->value))
       visible_.push_back(i);
 }
 
@@ -227,8 +220,8 @@ void TDataSet::AppendRow() {
 void TDataSet::PostRow() {
   if (state_ != DataSetState::Insert)
     return;
-  rows_.push_back(std::move(insertBuffer_));
-  insertBuffer_ = Row();
+  rows_.emplace_back(insertBuffer_);
+  insertBuffer_.clear();
   state_ = DataSetState::Browse;
   ApplyFilter();
   cursor_ = visibleCount() - 1;
@@ -239,7 +232,7 @@ void TDataSet::PostRow() {
 void TDataSet::CancelRow() {
   if (state_ == DataSetState::Insert)
     state_ = DataSetState::Browse;
-  insertBuffer_ = Row();
+  insertBuffer_.clear();
 }
 
 void TDataSet::ClearRows() {

@@ -18,8 +18,8 @@ namespace db {
 class DataSetObserver {
 public:
   virtual ~DataSetObserver() = default;
-  virtual void dataSetChanged() = 0;  // opened, closed, refiltered, rows added
-  virtual void currentChanged() {}    // the cursor moved
+  virtual void dataSetChanged() = 0; // opened, closed, refiltered, rows added
+  virtual void currentChanged() {}   // the cursor moved
 };
 
 enum class DataSetState { Inactive, Browse, Insert };
@@ -74,9 +74,10 @@ public:
   std::function<void(TDataSet&)> AfterOpen;
   std::function<void(TDataSet&)> AfterClose;
 
-  // Access for fields: the record under the cursor (or being inserted).
-  const Row& CurrentRow() const;
-  Row& EditableRow();
+  // Access for fields: a value of the record under the cursor (or being inserted); null when
+  // there is none.
+  rtl::Variant CurrentValue(int column) const;
+  void SetCurrentValue(int column, rtl::Variant value);
   // A visible row by position, without moving the cursor (for grids).
   const Row& RowAt(int pos) const { return rows_[rowIndex(pos)]; }
 
@@ -105,8 +106,8 @@ private:
   QHash<QString, int> fieldIndex_; // lower-cased name -> field
   bool persistentFields_ = false;
   std::vector<Row> rows_;
-  Row insertBuffer_;
-  std::vector<size_t> visible_; // row indices passing the filter, when filtering
+  std::vector<rtl::Variant> insertBuffer_; // the record being inserted, packed when posted
+  std::vector<size_t> visible_;            // row indices passing the filter, when filtering
   bool filtering_ = false;
   int cursor_ = 0;
   bool eof_ = true;

@@ -12,14 +12,12 @@ const QString& TField::DisplayLabel() const {
   return def_.displayLabel.isEmpty() ? def_.name : def_.displayLabel;
 }
 
-const rtl::Variant& TField::Value() const {
-  static const rtl::Variant null = rtl::Variant::null();
-  const Row& row = dataSet_.CurrentRow();
-  return static_cast<size_t>(index_) < row.size() ? row[static_cast<size_t>(index_)] : null;
+rtl::Variant TField::Value() const {
+  return dataSet_.CurrentValue(index_);
 }
 
 void TField::SetValue(rtl::Variant value) {
-  dataSet_.EditableRow().at(static_cast<size_t>(index_)) = std::move(value);
+  dataSet_.SetCurrentValue(index_, std::move(value));
 }
 
 QString TField::TextOf(const rtl::Variant& v) const {
@@ -34,9 +32,9 @@ void TField::SetAsString(const QString& text) {
   switch (def_.type) {
   case FieldType::SmallInt:
   case FieldType::Integer:
-    SetValue(rtl::Variant(def_.type == FieldType::SmallInt ? rtl::VarKind::Int16
-                                                             : rtl::VarKind::Int32,
-                          rtl::Variant(text).toInt64()));
+    SetValue(
+        rtl::Variant(def_.type == FieldType::SmallInt ? rtl::VarKind::Int16 : rtl::VarKind::Int32,
+                     rtl::Variant(text).toInt64()));
     break;
   case FieldType::Float:
     SetValue(rtl::Variant::real(rtl::Variant(text).toDouble()));
@@ -50,8 +48,19 @@ void TField::SetAsString(const QString& text) {
   }
 }
 
-int TField::AsInteger() const { return IsNull() ? 0 : Value().toInt32(); }
-double TField::AsFloat() const { return IsNull() ? 0.0 : Value().toDouble(); }
-rtl::TDateTime TField::AsDateTime() const { return IsNull() ? 0.0 : Value().toDouble(); }
+// Each value is unpacked once: null reads as zero.
+int TField::AsInteger() const {
+  const rtl::Variant v = Value();
+  return v.isEmptyOrNull() ? 0 : v.toInt32();
+}
+
+double TField::AsFloat() const {
+  const rtl::Variant v = Value();
+  return v.isEmptyOrNull() ? 0.0 : v.toDouble();
+}
+
+rtl::TDateTime TField::AsDateTime() const {
+  return AsFloat();
+}
 
 } // namespace db

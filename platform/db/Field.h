@@ -23,7 +23,7 @@ public:
   const FieldDef& Definition() const { return def_; }
   int Index() const { return index_; }
 
-  const rtl::Variant& Value() const;
+  rtl::Variant Value() const;
   void SetValue(rtl::Variant value);
   bool IsNull() const { return Value().isEmptyOrNull(); }
 

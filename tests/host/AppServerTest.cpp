@@ -74,7 +74,7 @@ const db::FieldDef& field(const db::DataPacket& packet, const char* name) {
   throw std::runtime_error(std::string("no field ") + name);
 }
 
-const Variant& valueOf(const db::DataPacket& packet, size_t row, const char* name) {
+Variant valueOf(const db::DataPacket& packet, size_t row, const char* name) {
   for (size_t c = 0; c < packet.fields.size(); ++c)
     if (packet.fields[c].name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
       return packet.rows.at(row).at(c);

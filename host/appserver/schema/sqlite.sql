@@ -108,7 +108,9 @@ CREATE TABLE NM_NCMCO (
   SUB_CUE5 CHAR(20) NOT NULL DEFAULT '',
   NOM_CUEN CHAR(60) NOT NULL DEFAULT '',
   MAN_BASE CHAR(1) NOT NULL DEFAULT '',
-  PRIMARY KEY (COD_EMPR, COD_CONT, COD_CUEN, SUB_CUE1, SUB_CUE2, SUB_CUE3, SUB_CUE4, SUB_CUE5)
+  -- The account and sub-accounts lead the key: the run looks an account up with and without
+  -- its accounting code, the latter ordered by that code.
+  PRIMARY KEY (COD_EMPR, COD_CUEN, SUB_CUE1, SUB_CUE2, SUB_CUE3, SUB_CUE4, SUB_CUE5, COD_CONT)
 );
 
 CREATE TABLE NM_PADEF (
@@ -136,6 +138,9 @@ CREATE TABLE GN_CALEN (
   IND_LABO CHAR(1) NOT NULL DEFAULT '',
   PRIMARY KEY (COD_EMPR, INI_TIPC, COD_TIPC, FEC_CALE)
 );
+
+-- The due-date query reads a few days of every calendar type of the company.
+CREATE INDEX GN_CALEN_FECHA ON GN_CALEN (COD_EMPR, INI_TIPC, FEC_CALE);
 
 CREATE TABLE NM_PARES (
   COD_EMPR SMALLINT NOT NULL,

@@ -1,0 +1,44 @@
+#pragma once
+// One record of a dataset, its values packed into a single block: a text whose characters all
+// fit in one byte keeps one byte per character, a whole number as many bytes as it needs. The
+// rows are the bulk of a dataset's memory, and a vector of variants costs several times the
+// values it holds.
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/db/DbExport.h"
+#include "platform/rtl/Variant.h"
+
+namespace db {
+
+class DB_API Row {
+public:
+  Row() = default;
+  Row(std::initializer_list<rtl::Variant> values) : Row(std::vector<rtl::Variant>(values)) {}
+  explicit Row(const std::vector<rtl::Variant>& values);
+  Row(const Row& other);
+  Row& operator=(const Row& other);
+  Row(Row&&) noexcept = default;
+  Row& operator=(Row&&) noexcept = default;
+
+  int size() const;
+  bool empty() const { return size() == 0; }
+  // The value of a column, as it was stored (a column past the end is null).
+  rtl::Variant at(int column) const;
+  rtl::Variant operator[](int column) const { return at(column); }
+  // As rtl::Variant's equality, without unpacking a text.
+  bool equals(int column, const rtl::Variant& value) const;
+  // Packs the row anew with one value changed.
+  void set(int column, const rtl::Variant& value);
+  // The given columns, in the given order.
+  Row select(const std::vector<int>& columns) const;
+  std::vector<rtl::Variant> values() const;
+
+private:
+  const unsigned char* entry(int column) const;
+
+  std::unique_ptr<unsigned char[]> data_; // null for a row of no values
+};
+
+} // namespace db

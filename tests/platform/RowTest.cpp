@@ -1,0 +1,128 @@
+// The packed row gives back every value as it was stored, of every kind and size, and compares
+// as rtl::Variant does.
+#include <gtest/gtest.h>
+
+#include "platform/db/Row.h"
+
+using db::Row;
+using rtl::Variant;
+using rtl::VarKind;
+
+namespace {
+
+struct Case {
+  const char* name;
+  Variant value;
+};
+
+QString repeated(const char* text, int times) {
+  return QString::fromUtf8(text).repeated(times);
+}
+
+const Case kValues[] = {
+    {"Empty", Variant()},
+    {"Null", Variant::null()},
+    {"ByteSized", Variant::int16(-128)},
+    {"TwoBytes", Variant::int16(32767)},
+    {"FourBytes", Variant::int32(-2147483647 - 1)},
+    {"EightBytes", Variant::int64(-9000000000000000000LL)},
+    {"Unsigned", Variant(VarKind::UInt32, std::int64_t{4000000000})},
+    {"Double", Variant::real(1234567.891)},
+    {"Single", Variant(VarKind::Single, 0.5)},
+    {"Date", Variant::date(45292.75)},
+    {"True", Variant(true)},
+    {"False", Variant(false)},
+    {"EmptyText", Variant(QString())},
+    {"Latin1Text", Variant(QStringLiteral("Nómina año ÑÜ ÿ"))},
+    {"TextBeyondLatin1", Variant(QStringLiteral("Nómina – señor €"))},
+    {"TextOf200Characters", Variant(repeated("0123456789", 20))},
+    {"Array", Variant(rtl::VariantArray{Variant::int16(7), Variant(QStringLiteral("P")),
+                                        Variant(rtl::VariantArray{Variant::real(2.5)})})},
+};
+
+void expectSame(const Variant& got, const Variant& want, const char* name) {
+  EXPECT_EQ(got.kind(), want.kind()) << name;
+  if (want.kind() == VarKind::Array)
+    EXPECT_EQ(got.items(), want.items()) << name;
+  else
+    EXPECT_TRUE(got == want) << name;
+}
+
+TEST(Row, EveryKindComesBackAsStored) {
+  std::vector<Variant> values;
+  for (const Case& c : kValues)
+    values.push_back(c.value);
+  const Row row(values);
+  ASSERT_EQ(row.size(), static_cast<int>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i)
+    expectSame(row.at(static_cast<int>(i)), kValues[i].value, kValues[i].name);
+}
+
+TEST(Row, AColumnPastTheEndIsNull) {
+  EXPECT_TRUE(Row({Variant::int16(1)}).at(1).isNull());
+  EXPECT_TRUE(Row().at(0).isNull());
+  EXPECT_TRUE(Row().empty());
+}
+
+// Past 64 KiB a row keeps wider offsets; the values stay reachable.
+TEST(Row, ARowBeyond64KiB) {
+  const QString big = repeated("x", 70000);
+  const Row row({Variant(big), Variant::int16(5), Variant(big), Variant(QStringLiteral("fin"))});
+  EXPECT_EQ(row.at(0).toString(), big);
+  EXPECT_EQ(row.at(1).toInt64(), 5);
+  EXPECT_EQ(row.at(2).toString().size(), 70000);
+  EXPECT_EQ(row.at(3).toString(), QStringLiteral("fin"));
+}
+
+TEST(Row, EqualsAsVariants) {
+  const Row row({Variant(QStringLiteral("Año")), Variant(QStringLiteral("€uro")),
+                 Variant::int16(10), Variant::real(2.75), Variant::null()});
+  struct Compare {
+    const char* name;
+    int column;
+    Variant value;
+    bool equal;
+  } cases[] = {
+      {"SameLatin1Text", 0, Variant(QStringLiteral("Año")), true},
+      {"TextDiffersInCase", 0, Variant(QStringLiteral("AÑO")), false},
+      {"ShorterText", 0, Variant(QStringLiteral("Añ")), false},
+      {"TextAgainstNumber", 0, Variant::int16(0), false},
+      {"SameWideText", 1, Variant(QStringLiteral("€uro")), true},
+      {"OtherWideText", 1, Variant(QStringLiteral("€urs")), false},
+      {"IntegerAgainstDouble", 2, Variant::real(10), true},
+      {"IntegerAgainstText", 2, Variant(QStringLiteral("10")), false},
+      {"DoubleAgainstOther", 3, Variant::real(2.7), false},
+      {"NullAgainstNull", 4, Variant::null(), true},
+      {"NullAgainstEmptyText", 4, Variant(QString()), false},
+  };
+  for (const Compare& c : cases)
+    EXPECT_EQ(row.equals(c.column, c.value), c.equal) << c.name;
+}
+
+TEST(Row, SetChangesOneValueAndSelectReorders) {
+  Row row({Variant::int16(1), Variant(QStringLiteral("uno")), Variant::real(1.5)});
+  row.set(1, Variant(QStringLiteral("un texto bastante más largo que el anterior")));
+  EXPECT_EQ(row.at(0).toInt64(), 1);
+  EXPECT_EQ(row.at(1).toString(), QStringLiteral("un texto bastante más largo que el anterior"));
+  EXPECT_EQ(row.at(2).toDouble(), 1.5);
+  EXPECT_THROW(row.set(3, Variant::int16(0)), std::out_of_range);
+
+  const Row picked = row.select({2, 0});
+  ASSERT_EQ(picked.size(), 2);
+  EXPECT_EQ(picked.at(0).toDouble(), 1.5);
+  EXPECT_EQ(picked.at(1).toInt64(), 1);
+}
+
+TEST(Row, CopiesAreIndependent) {
+  Row original({Variant(QStringLiteral("a")), Variant::int16(2)});
+  Row copy = original;
+  copy.set(0, Variant(QStringLiteral("b")));
+  EXPECT_EQ(original.at(0).toString(), QStringLiteral("a"));
+  EXPECT_EQ(copy.at(0).toString(), QStringLiteral("b"));
+  original = copy;
+  EXPECT_EQ(original.at(0).toString(), QStringLiteral("b"));
+  const Row moved = std::move(original);
+  EXPECT_EQ(moved.values().size(), 2u);
+}
+
+} // namespace
