@@ -21,6 +21,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/TGauge.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 #include "util/AbrirConsulta.h"
@@ -97,18 +98,6 @@ struct BaseCase {
   std::vector<Acum> acums;
   Rec rec;
 };
-
-// A click that reaches the button only when the message queue is pumped.
-void PostClick(QAbstractButton* button) {
-  const QPointF at(5, 5);
-  const QPointF global = button->mapToGlobal(at);
-  QCoreApplication::postEvent(button,
-                              new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                              Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(button,
-                              new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 // The progress window of one run, as the form creates and frees it.
 struct ProgressWindow {

@@ -17,27 +17,9 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/TGauge.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/QtTestSupport.h"
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ensureApplication(); }
-};
-
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// A click that reaches the button only when the message queue is pumped.
-void PostClick(QAbstractButton* button) {
-  const QPointF at(5, 5);
-  const QPointF global = button->mapToGlobal(at);
-  QCoreApplication::postEvent(button,
-                              new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                              Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(button,
-                              new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 void PumpFor(int ms) {
   QElapsedTimer clock;

@@ -15,6 +15,7 @@
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 
@@ -25,13 +26,6 @@ void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ensureApplication(); }
-};
-
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const char kB2[] = "  ";
 const char kB4[] = "    ";

@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 
@@ -34,13 +35,6 @@ class TPropertyInspector : public QWidget {
 };
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override { ensureApplication(); }
-};
-
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const QString kInconsistent =
     QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
