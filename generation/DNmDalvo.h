@@ -58,22 +58,15 @@ private:
   PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
   void MarcarGenerados(int records);
 
+  struct RecordRun; // what one record build finds once (LLenarCDS.cpp)
   // The support document a movement's first subaccounts name, and its dates.
   struct SupportDocument {
     QString code, number, term, issued, due;
   };
-  void buildRecord(int movement, int total);
-  QString movementText(const char* field) const;
-  void setRecordField(const char* field, const QString& text);
-  void setFormatted(const char* field, const QString& value, const char* aling, const char* relleno,
-                    int width);
-  void setNatureAmount(const char* field, const QString& nature);
-  SupportDocument supportDocument(rtl::TDateTime fecProc);
+  void buildRecord(RecordRun& run, int movement, int total);
+  SupportDocument supportDocument(RecordRun& run, rtl::TDateTime fecProc, const QString& sub1,
+                                  const QString& sub2);
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
-  bool isWithholdingConcept() const;
-  QString withholdingBase();
-  void openAccumulations();
-  QString description();
 
   QHash<double, rtl::TDateTime> dueDates_; // due date by base date, for one run
 

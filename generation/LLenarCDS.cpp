@@ -1,4 +1,6 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
+#include <array>
+
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Trim.h"
@@ -9,10 +11,252 @@
 
 namespace {
 
-rtl::Variant companyCode() { return rtl::Variant::int32(vcl::Application().Tag()); }
+rtl::Variant companyCode() {
+  return rtl::Variant::int32(vcl::Application().Tag());
+}
+
+db::TField& fieldOf(db::TDataSet& dataSet, const char* name) {
+  return dataSet.FieldByName(QString::fromLatin1(name));
+}
+
+// The fields of CdsPlano, in record order.
+enum RecordField {
+  TipDocu,
+  ConDocu,
+  NumDocu,
+  FecProc,
+  CodCuen,
+  CenUtil,
+  CodTerc,
+  DocSopo,
+  NumSopo,
+  VenSopo,
+  NumCuot,
+  FecEmis,
+  FecVenc,
+  FecDesc,
+  ValDesc,
+  PorDesc,
+  CamRefe,
+  ValBase,
+  ValIvaa,
+  ValRete,
+  FecTasa,
+  ValDebi,
+  ValCred,
+  ValDebl,
+  ValCrel,
+  ObsErva,
+  ConTabi,
+  kRecordFields
+};
+
+const char* const kRecordFieldNames[kRecordFields] = {
+    "TIP_DOCU", "CON_DOCU", "NUM_DOCU", "FEC_PROC", "COD_CUEN", "CEN_UTIL", "COD_TERC",
+    "DOC_SOPO", "NUM_SOPO", "VEN_SOPO", "NUM_CUOT", "FEC_EMIS", "FEC_VENC", "FEC_DESC",
+    "VAL_DESC", "POR_DESC", "CAM_REFE", "VAL_BASE", "VAL_IVAA", "VAL_RETE", "FEC_TASA",
+    "VAL_DEBI", "VAL_CRED", "VAL_DEBL", "VAL_CREL", "OBS_ERVA", "CON_TABI"};
+
+// The fields of a movement the builder reads, and its values read once.
+struct MovementFields {
+  explicit MovementFields(db::TDataSet& q)
+      : fecProc(fieldOf(q, "FEC_PROC")), codCont(fieldOf(q, "COD_CONT")),
+        tipCont(fieldOf(q, "TIP_CONT")), codConc(fieldOf(q, "COD_CONC")),
+        codTerc(fieldOf(q, "COD_TERC")), ccoRela(fieldOf(q, "CCO_RELA")),
+        codCuen(fieldOf(q, "COD_CUEN")), subCue{&fieldOf(q, "SUB_CUE1"), &fieldOf(q, "SUB_CUE2"),
+                                                &fieldOf(q, "SUB_CUE3"), &fieldOf(q, "SUB_CUE4"),
+                                                &fieldOf(q, "SUB_CUE5")},
+        natTran(fieldOf(q, "NAT_TRAN")), valBase(fieldOf(q, "VAL_BASE")),
+        valTran(fieldOf(q, "VAL_TRAN")), obsErva(fieldOf(q, "OBS_ERVA")) {}
+  db::TField &fecProc, &codCont, &tipCont, &codConc, &codTerc, &ccoRela, &codCuen;
+  std::array<db::TField*, 5> subCue;
+  db::TField &natTran, &valBase, &valTran, &obsErva;
+};
+
+struct Movement {
+  explicit Movement(const MovementFields& f)
+      : fecProc(f.fecProc.AsDateTime()), codCont(f.codCont.AsInteger()),
+        tipCont(f.tipCont.AsString()), codConc(f.codConc.Value()),
+        codConcNumber(f.codConc.AsInteger()), codTerc(f.codTerc.Value()),
+        ccoRela(f.ccoRela.AsString()),
+        codCuen(f.codCuen.AsString()), subCue{f.subCue[0]->AsString(), f.subCue[1]->AsString(),
+                                              f.subCue[2]->AsString(), f.subCue[3]->AsString(),
+                                              f.subCue[4]->AsString()},
+        natTran(f.natTran.AsString()), valBase(f.valBase.AsFloat()), valTran(f.valTran.AsFloat()),
+        obsErva(f.obsErva.AsString()) {}
+  rtl::TDateTime fecProc;
+  int codCont;
+  QString tipCont;
+  rtl::Variant codConc;
+  int codConcNumber;
+  rtl::Variant codTerc;
+  QString ccoRela, codCuen;
+  std::array<QString, 5> subCue;
+  QString natTran;
+  double valBase, valTran;
+  QString obsErva;
+};
+
+// A text produced from a key once and kept for the rest of the run.
+template <typename Key> class TextCache {
+public:
+  template <typename Make> const QString& get(const Key& key, Make make) {
+    auto it = texts_.constFind(key);
+    if (it == texts_.constEnd())
+      it = texts_.insert(key, make());
+    return *it;
+  }
+
+private:
+  QHash<Key, QString> texts_;
+};
+
+// The company's withholding concepts and the movement account's base indicator, and the two
+// texts of a base that is not an amount.
+struct Withholding {
+  Withholding(TDtmNmDalvo& dtm, QString markText)
+      : codRemi(fieldOf(*dtm.QryNmParco, "COD_REMI")),
+        codRete(fieldOf(*dtm.QryNmParco, "cod_rete")),
+        codRtfi(fieldOf(*dtm.QryNmParco, "cod_rtfi")),
+        codRtbo(fieldOf(*dtm.QryNmPadef, "COD_RTBO")),
+        codRtpl(fieldOf(*dtm.QryNmParco, "cod_rtpl")), manBase(fieldOf(*dtm.QryNcmco, "MAN_BASE")),
+        mark(std::move(markText)) {}
+  db::TField &codRemi, &codRete, &codRtfi, &codRtbo, &codRtpl, &manBase;
+  QString mark;
+  QString blank = QString(17, u' ');
+};
+
+} // namespace
+
+// What a run finds once instead of for every movement: the fields by name, the texts that are
+// the same in every record, and the texts already made from a date or a code.
+struct TDtmNmDalvo::RecordRun {
+  explicit RecordRun(TDtmNmDalvo& dtm)
+      : movement(*dtm.QryNmNcmov),
+        withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
+                                          QStringLiteral(" "), 17)) {
+    for (int i = 0; i < kRecordFields; ++i)
+      record[static_cast<size_t>(i)] = &fieldOf(dtm.CdsPlano, kRecordFieldNames[i]);
+    const auto format = [&dtm](const char* value, const char* aling, int width) {
+      return dtm.FormatoCampo(QString::fromLatin1(value), QString::fromLatin1(aling),
+                              QStringLiteral(" "), width);
+    };
+    for (int width : {2, 4, 8, 10, 16, 17}) {
+      blank[static_cast<size_t>(width)] = format(" ", "I", width);
+      empty[static_cast<size_t>(width)] = format("", "I", width);
+    }
+    noThirdParty = dtm.FormatoCampo(QString(), QStringLiteral("D"), QStringLiteral("0"), 16);
+    conTabi = format("1", "I", 4);
+  }
+
+  MovementFields movement;
+  Withholding withholding;
+  std::array<db::TField*, kRecordFields> record{};
+
+  // FormatoCampo of " " and of an empty text at the record's widths, by width.
+  std::array<QString, 18> blank, empty;
+  QString noThirdParty, conTabi;
+
+  // The document type and concept as last typed, and their formatted texts.
+  QString tipDocTyped, tipDoc, conDocTyped, conDoc;
+  TextCache<double> dates, hyphenDates, periods, thirdParties;
+
+  void set(RecordField f, const QString& text) {
+    record[static_cast<size_t>(f)]->SetAsString(text);
+  }
+};
+
+namespace {
 
 QString dateText(const char* pattern, rtl::TDateTime value) {
   return rtl::formatDateTime(QString::fromLatin1(pattern), value);
+}
+
+// The edit's current text, formatted again only when it has changed.
+const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTyped,
+                         QString& formatted) {
+  if (formatted.isNull() || typed != lastTyped) {
+    formatted = dtm.FormatoCampo(typed, QStringLiteral("I"), QStringLiteral(" "), 4);
+    lastTyped = typed;
+  }
+  return formatted;
+}
+
+// A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
+QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m,
+                     const char* nature) {
+  if (m.natTran != QLatin1String(nature))
+    return blank;
+  return dtm.FormatoCampo(amountText(m.valTran), QStringLiteral("D"), QStringLiteral(" "), 17);
+}
+
+bool isWithholdingConcept(const Withholding& w, const Movement& m) {
+  const int code = m.codConcNumber;
+  return code == w.codRemi.AsInteger() || code == w.codRete.AsInteger() ||
+         code == w.codRtfi.AsInteger() || code == w.codRtbo.AsInteger() ||
+         code == w.codRtpl.AsInteger();
+}
+
+// The employee's accumulations of the concept within the form's date range, newest first.
+void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
+  SClientDataSet& acumu = *dtm.QryNmAcumu;
+  acumu.Close();
+  db::TParams& p = acumu.Params();
+  p.ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(vcl::Application().Tag());
+  p.ParamByName(QStringLiteral("FEC_INIC"))
+      .SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaInicial->text()));
+  p.ParamByName(QStringLiteral("FEC_FINC"))
+      .SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaFinal->text()));
+  p.ParamByName(QStringLiteral("COD_CONC")).SetAsSmallInt(m.codConcNumber);
+  p.ParamByName(QStringLiteral("COD_EMPL"))
+      .SetAsFloat(m.codTerc.isEmptyOrNull() ? 0.0 : m.codTerc.toDouble());
+  acumu.Open();
+}
+
+QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& m) {
+  if (!isWithholdingConcept(w, m))
+    return w.blank;
+  if (!dtm.gBoBasRete)
+    return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
+  openAccumulations(dtm, m);
+  const QString amount =
+      dtm.FormatoCampo(amountText(m.valBase), QStringLiteral("D"), QStringLiteral(" "), 17);
+  SClientDataSet& acumu = *dtm.QryNmAcumu;
+  if (acumu.RecordCount() < 2)
+    return amount;
+  const auto sameAsLine = [&] {
+    return acumu.FieldByName(QStringLiteral("val_acum")).AsFloat() == m.valTran;
+  };
+  if (acumu.Locate(QStringLiteral("TIP_NOMI"), rtl::Variant(QStringLiteral("D"))))
+    return m.valBase > 0 ? (sameAsLine() ? amount : w.mark) : w.blank;
+  acumu.First();
+  return sameAsLine() ? amount : w.mark;
+}
+
+rtl::Variant accountValues(const Movement& m) {
+  return rtl::Variant(rtl::VariantArray{rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
+                                        rtl::Variant(m.subCue[1]), rtl::Variant(m.subCue[2]),
+                                        rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
+}
+
+// Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
+QString description(TDtmNmDalvo& dtm, const Movement& m) {
+  const QString& kind = m.tipCont;
+  if (kind == QLatin1String("N") && dtm.QryNmConce->Locate(QStringLiteral("COD_CONC"), m.codConc))
+    return dtm.QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
+  if (kind == QLatin1String("S") &&
+      dtm.QryNmNcmco->Locate(
+          QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
+          accountValues(m)))
+    return QStringLiteral("SEGURIDAD SOCIAL ") +
+           dtm.QryNmNcmco->FieldByName(QStringLiteral("NOM_CUEN")).AsString();
+  if ((kind == QLatin1String("P") || kind == QLatin1String("A")) &&
+      dtm.QryNmBepro->Locate(QStringLiteral("IND_PROV;COD_PROV"),
+                             rtl::Variant(rtl::VariantArray{rtl::Variant(kind), m.codConc})))
+    return (kind == QLatin1String("P") ? QStringLiteral("PROVISIONES ")
+                                       : QStringLiteral("PARAFISCALES ")) +
+           dtm.QryNmBepro->FieldByName(QStringLiteral("NOM_PROV")).AsString();
+  return m.obsErva;
 }
 
 } // namespace
@@ -24,101 +268,87 @@ void TDtmNmDalvo::LLenarCDS() {
   dueDates_.clear();
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
+  RecordRun run(*this);
   int movement = 0;
   while (!QryNmNcmov->Eof() && FrmInfoP50->ContinuarProceso()) {
-    buildRecord(++movement, total);
+    buildRecord(run, ++movement, total);
     QryNmNcmov->Next();
   }
   FrmInfoP50->Finalizar();
   vcl::ProcessMessages();
 }
 
-QString TDtmNmDalvo::movementText(const char* field) const {
-  return QryNmNcmov->FieldByName(QString::fromLatin1(field)).AsString();
-}
-
-void TDtmNmDalvo::setRecordField(const char* field, const QString& text) {
-  CdsPlano.FieldByName(QString::fromLatin1(field)).SetAsString(text);
-}
-
-void TDtmNmDalvo::setFormatted(const char* field, const QString& value, const char* aling,
-                               const char* relleno, int width) {
-  setRecordField(field, FormatoCampo(value, QString::fromLatin1(aling), QString::fromLatin1(relleno), width));
-}
-
-void TDtmNmDalvo::buildRecord(int movement, int total) {
-  const rtl::TDateTime fecProc = QryNmNcmov->FieldByName(QStringLiteral("FEC_PROC")).AsDateTime();
-  ConsultarNmncmco(QryNmNcmov->FieldByName(QStringLiteral("COD_CONT")).AsInteger(),
-                   movementText("COD_CUEN"), movementText("SUB_CUE1"), movementText("SUB_CUE2"),
-                   movementText("SUB_CUE3"), movementText("SUB_CUE4"), movementText("SUB_CUE5"));
+void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
+  const Movement m(run.movement);
+  ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
+                   m.subCue[4]);
   FrmInfoP50->NombreItemActual(QString::asprintf("Registro No: %d / %d", movement, total));
   CdsPlano.Append();
 
-  setFormatted("TIP_DOCU", FrmNmDalvo->EdTipDoc->text(), "I", " ", 4);
-  setFormatted("CON_DOCU", FrmNmDalvo->EdConDoc->text(), "I", " ", 4);
-  setFormatted("NUM_DOCU", QStringLiteral(" "), "I", " ", 8);
-  setRecordField("FEC_PROC", dateText("dd/mm/yyyy", fecProc));
-  setFormatted("COD_CUEN", movementText("COD_CUEN"), "I", " ", 16);
-  setFormatted("CEN_UTIL", movementText("CCO_RELA"), "D", " ", 16);
-  setFormatted("COD_TERC", thirdPartyText(QryNmNcmov->FieldByName(QStringLiteral("COD_TERC")).Value()),
-               "D", "0", 16);
-  const SupportDocument doc = supportDocument(fecProc);
-  setFormatted("DOC_SOPO", doc.code, "I", " ", 4);
-  setFormatted("NUM_SOPO", doc.number, "I", " ", 16);
-  setFormatted("VEN_SOPO", doc.term, "I", " ", 2);
-  setFormatted("NUM_CUOT", QStringLiteral(" "), "I", " ", 2);
-  setFormatted("FEC_EMIS", doc.issued, "I", " ", 10);
-  setFormatted("FEC_VENC", doc.due, "I", " ", 10);
-  setFormatted("VAL_DESC", QStringLiteral(" "), "I", " ", 17);
-  setFormatted("POR_DESC", QStringLiteral(" "), "I", " ", 8);
-  setFormatted("CAM_REFE", QStringLiteral(" "), "I", " ", 16);
-  setRecordField("VAL_BASE", withholdingBase());
-  setFormatted("VAL_IVAA", QStringLiteral(" "), "I", " ", 17);
-  setFormatted("VAL_RETE", QStringLiteral(" "), "I", " ", 17);
-  setFormatted("FEC_TASA", QStringLiteral(" "), "I", " ", 10);
-  setFormatted("VAL_DEBI", QStringLiteral(" "), "I", " ", 17);
-  setFormatted("VAL_CRED", QStringLiteral(" "), "I", " ", 17);
-  setNatureAmount("VAL_DEBL", QStringLiteral("D"));
-  setNatureAmount("VAL_CREL", QStringLiteral("C"));
+  const auto left = [this](const QString& value, int width) {
+    return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
+  };
+  // A support-document value is empty when the movement names no document.
+  const auto document = [&](const QString& value, int width) {
+    return value.isEmpty() ? run.empty[static_cast<size_t>(width)] : left(value, width);
+  };
+  run.set(TipDocu, typedText(*this, FrmNmDalvo->EdTipDoc->text(), run.tipDocTyped, run.tipDoc));
+  run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
+  run.set(NumDocu, run.blank[8]);
+  run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
+  run.set(CodCuen, left(m.codCuen, 16));
+  run.set(CenUtil, FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16));
+  run.set(CodTerc, m.codTerc.isEmptyOrNull() ? run.noThirdParty
+                                             : run.thirdParties.get(m.codTerc.toDouble(), [&] {
+                                                 return FormatoCampo(thirdPartyText(m.codTerc),
+                                                                     QStringLiteral("D"),
+                                                                     QStringLiteral("0"), 16);
+                                               }));
+  const SupportDocument doc = supportDocument(run, m.fecProc, m.subCue[0], m.subCue[1]);
+  run.set(DocSopo, document(doc.code, 4));
+  run.set(NumSopo, document(doc.number, 16));
+  run.set(VenSopo, document(doc.term, 2));
+  run.set(NumCuot, run.blank[2]);
+  run.set(FecEmis, document(doc.issued, 10));
+  run.set(FecVenc, document(doc.due, 10));
+  run.set(ValDesc, run.blank[17]);
+  run.set(PorDesc, run.blank[8]);
+  run.set(CamRefe, run.blank[16]);
+  run.set(ValBase, withholdingBase(*this, run.withholding, m));
+  run.set(ValIvaa, run.blank[17]);
+  run.set(ValRete, run.blank[17]);
+  run.set(FecTasa, run.blank[10]);
+  run.set(ValDebi, run.blank[17]);
+  run.set(ValCred, run.blank[17]);
+  run.set(ValDebl, natureAmount(*this, run.blank[17], m, "D"));
+  run.set(ValCrel, natureAmount(*this, run.blank[17], m, "C"));
 
-  const rtl::Variant conceptCode = QryNmNcmov->FieldByName(QStringLiteral("COD_CONC")).Value();
-  AbrirConsulta(*QryNmConce, {companyCode(), conceptCode});
-  AbrirConsulta(*QryNmNcmco,
-                {companyCode(), rtl::Variant(movementText("COD_CUEN")),
-                 rtl::Variant(movementText("SUB_CUE1")), rtl::Variant(movementText("SUB_CUE2")),
-                 rtl::Variant(movementText("SUB_CUE3")), rtl::Variant(movementText("SUB_CUE4")),
-                 rtl::Variant(movementText("SUB_CUE5"))});
-  setFormatted("OBS_ERVA",
-               rtl::trimBlanks(description()).toString() + u' ' + dateText("yyyy-mm", fecProc), "I",
-               " ", 64);
-  setFormatted("CON_TABI", QStringLiteral("1"), "I", " ", 4);
+  AbrirConsulta(*QryNmConce, {companyCode(), m.codConc});
+  AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
+                              rtl::Variant(m.subCue[1]), rtl::Variant(m.subCue[2]),
+                              rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
+  const QString& period =
+      run.periods.get(m.fecProc, [&] { return dateText("yyyy-mm", m.fecProc); });
+  run.set(ObsErva, left(rtl::trimBlanks(description(*this, m)).toString() + u' ' + period, 64));
+  run.set(ConTabi, run.conTabi);
 
   FrmInfoP50->ItemActualTerminado();
   vcl::ProcessMessages();
   CdsPlano.Post();
 }
 
-// A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
-void TDtmNmDalvo::setNatureAmount(const char* field, const QString& nature) {
-  if (movementText("NAT_TRAN") == nature)
-    setFormatted(field, amountText(QryNmNcmov->FieldByName(QStringLiteral("VAL_TRAN")).AsFloat()),
-                 "D", " ", 17);
-  else
-    setFormatted(field, QStringLiteral(" "), "I", " ", 17);
-}
-
 // The first two subaccounts may name a support document; "." names none.
-TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(rtl::TDateTime fecProc) {
-  const QString dot = QStringLiteral(".");
-  const QString sub1 = movementText("SUB_CUE1");
-  const QString sub2 = movementText("SUB_CUE2");
+TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::TDateTime fecProc,
+                                                          const QString& sub1,
+                                                          const QString& sub2) {
+  const QLatin1String dot(".");
   SupportDocument doc;
   doc.code = sub1 != dot ? sub1 : sub2 != dot ? sub2 : QString();
   if (doc.code.isEmpty())
     return doc;
-  doc.number = dateText("dd-mm-yyyy", fecProc);
+  doc.number = run.hyphenDates.get(fecProc, [&] { return dateText("dd-mm-yyyy", fecProc); });
   doc.term = QStringLiteral("1");
-  doc.issued = dateText("dd/mm/yyyy", fecProc);
+  doc.issued = run.dates.get(fecProc, [&] { return dateText("dd/mm/yyyy", fecProc); });
   doc.due = dateText("dd/mm/yyyy", dueDate(fecProc));
   return doc;
 }
@@ -131,76 +361,6 @@ rtl::TDateTime TDtmNmDalvo::dueDate(rtl::TDateTime fecProc) {
   const rtl::TDateTime due = SumarDiasHabiles(5, fecProc);
   dueDates_.insert(fecProc, due);
   return due;
-}
-
-bool TDtmNmDalvo::isWithholdingConcept() const {
-  const int conceptCode = QryNmNcmov->FieldByName(QStringLiteral("COD_CONC")).AsInteger();
-  const auto parco = [this](const char* f) {
-    return QryNmParco->FieldByName(QString::fromLatin1(f)).AsInteger();
-  };
-  return conceptCode == parco("COD_REMI") || conceptCode == parco("cod_rete") ||
-         conceptCode == parco("cod_rtfi") ||
-         conceptCode == QryNmPadef->FieldByName(QStringLiteral("COD_RTBO")).AsInteger() ||
-         conceptCode == parco("cod_rtpl");
-}
-
-QString TDtmNmDalvo::withholdingBase() {
-  const QString blank(17, u' ');
-  const QString mark = FormatoCampo(QStringLiteral("1"), QStringLiteral("D"), QStringLiteral(" "), 17);
-  const double valBase = QryNmNcmov->FieldByName(QStringLiteral("VAL_BASE")).AsFloat();
-  const QString amount = FormatoCampo(amountText(valBase), QStringLiteral("D"), QStringLiteral(" "), 17);
-  if (!isWithholdingConcept())
-    return blank;
-  if (!gBoBasRete)
-    return QryNcmco->FieldByName(QStringLiteral("MAN_BASE")).AsString() == QStringLiteral("S") ? mark
-                                                                                               : blank;
-  openAccumulations();
-  if (QryNmAcumu->RecordCount() < 2)
-    return amount;
-  const double valTran = QryNmNcmov->FieldByName(QStringLiteral("VAL_TRAN")).AsFloat();
-  const auto sameAsLine = [&] {
-    return QryNmAcumu->FieldByName(QStringLiteral("val_acum")).AsFloat() == valTran;
-  };
-  if (QryNmAcumu->Locate(QStringLiteral("TIP_NOMI"), rtl::Variant(QStringLiteral("D"))))
-    return valBase > 0 ? (sameAsLine() ? amount : mark) : blank;
-  QryNmAcumu->First();
-  return sameAsLine() ? amount : mark;
-}
-
-// The employee's accumulations of the conceptCode within the form's date range, newest first.
-void TDtmNmDalvo::openAccumulations() {
-  QryNmAcumu->Close();
-  db::TParams& p = QryNmAcumu->Params();
-  p.ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(vcl::Application().Tag());
-  p.ParamByName(QStringLiteral("FEC_INIC")).SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaInicial->text()));
-  p.ParamByName(QStringLiteral("FEC_FINC")).SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaFinal->text()));
-  p.ParamByName(QStringLiteral("COD_CONC"))
-      .SetAsSmallInt(QryNmNcmov->FieldByName(QStringLiteral("COD_CONC")).AsInteger());
-  p.ParamByName(QStringLiteral("COD_EMPL"))
-      .SetAsFloat(QryNmNcmov->FieldByName(QStringLiteral("COD_TERC")).AsFloat());
-  QryNmAcumu->Open();
-}
-
-// Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
-QString TDtmNmDalvo::description() {
-  const QString kind = movementText("TIP_CONT");
-  const rtl::Variant conceptCode = QryNmNcmov->FieldByName(QStringLiteral("COD_CONC")).Value();
-  if (kind == QStringLiteral("N") && QryNmConce->Locate(QStringLiteral("COD_CONC"), conceptCode))
-    return QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
-  if (kind == QStringLiteral("S") &&
-      QryNmNcmco->Locate(QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
-                         rtl::Variant(rtl::VariantArray{
-                             rtl::Variant(movementText("COD_CUEN")), rtl::Variant(movementText("SUB_CUE1")),
-                             rtl::Variant(movementText("SUB_CUE2")), rtl::Variant(movementText("SUB_CUE3")),
-                             rtl::Variant(movementText("SUB_CUE4")), rtl::Variant(movementText("SUB_CUE5"))})))
-    return QStringLiteral("SEGURIDAD SOCIAL ") + QryNmNcmco->FieldByName(QStringLiteral("NOM_CUEN")).AsString();
-  if (kind == QStringLiteral("P") || kind == QStringLiteral("A")) {
-    if (QryNmBepro->Locate(QStringLiteral("IND_PROV;COD_PROV"),
-                           rtl::Variant(rtl::VariantArray{rtl::Variant(kind), conceptCode})))
-      return (kind == QStringLiteral("P") ? QStringLiteral("PROVISIONES ") : QStringLiteral("PARAFISCALES ")) +
-             QryNmBepro->FieldByName(QStringLiteral("NOM_PROV")).AsString();
-  }
-  return movementText("OBS_ERVA");
 }
 
 void TDtmNmDalvo::ConsultarNmncmco(int pSmCodCont, const QString& pStCodCuen,

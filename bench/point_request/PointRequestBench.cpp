@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
         return n;
       })};
 
-  std::printf("demo database       %s\n", qPrintable(file));
+  std::printf("demo database       %s (journal %s)\n", qPrintable(file),
+              qPrintable(journalMode(file)));
   std::printf("requests per round  %d over %zu movement keys, best of %d rounds\n", requests,
               keys.size(), kRounds);
   std::printf("%-34s %12s %12s %8s\n", "one point request", "dataset", "C API", "ratio");

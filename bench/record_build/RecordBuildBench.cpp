@@ -156,7 +156,8 @@ int runOnce(int wanted, const QString& folder) {
   const Peer peer = runPeer(database, scratch.filePath(QStringLiteral("peer.txt")));
   const long long differ = differingLines(planoBytes, toWindows1252(peer.lines));
 
-  std::printf("demo database           %s\n", qPrintable(database));
+  std::printf("demo database           %s (journal %s)\n", qPrintable(database),
+              qPrintable(journalMode(database)));
   std::printf("movements               %d (01/01/2024 to 31/01/2024, company %d)\n", movements,
               kCompany);
   std::printf("open QryNmNcmov         %.3f s\n", openSeconds);

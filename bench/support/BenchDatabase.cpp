@@ -40,3 +40,14 @@ QString benchDatabase(const QString& folder, int movements, unsigned seed) {
   QFile::rename(partial, path);
   return path;
 }
+
+QString journalMode(const QString& file) {
+  appserver::ConnectionValues values;
+  values.protocol = QStringLiteral("sqlite");
+  values.alias = file;
+  auto db = appserver::Database::open(values);
+  appserver::Statement& pragma = db->prepare(QStringLiteral("PRAGMA journal_mode"));
+  const QString mode = pragma.next() ? pragma.value(0).toString() : QString();
+  pragma.reset();
+  return mode;
+}

@@ -6,3 +6,6 @@
 // The SQLite demo file of that many movements in the folder, made when missing (the name tells
 // the movements, the seed and the schema it was made with).
 QString benchDatabase(const QString& folder, int movements, unsigned seed = 1);
+
+// The file's journal mode ("wal", "delete", ...): it sets what a read transaction costs.
+QString journalMode(const QString& file);

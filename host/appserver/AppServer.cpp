@@ -1,5 +1,7 @@
 #include "host/appserver/AppServer.h"
 
+#include <algorithm>
+
 #include "host/appserver/Provider.h"
 #include "platform/rtl/Exception.h"
 
@@ -62,24 +64,26 @@ AppServer::AppServer(std::unique_ptr<Database> database) : database_(std::move(d
 
 AppServer::~AppServer() = default;
 
-QString AppServer::statementFor(const QString& provider, const QString& commandText) const {
-  const auto it = statements_.constFind(provider.toLower());
+QString AppServer::statementFor(const QString& provider, const QString& key,
+                                const QString& commandText) const {
+  const auto it = statements_.constFind(key);
   if (it == statements_.constEnd())
     throw rtl::Exception(QStringLiteral("El servidor no tiene el proveedor %1").arg(provider));
   const QString sql = it->isEmpty() ? commandText : *it;
-  if (sql.trimmed().isEmpty())
+  if (std::all_of(sql.cbegin(), sql.cend(), [](QChar c) { return c.isSpace(); }))
     throw rtl::Exception(QStringLiteral("El proveedor %1 no recibió una sentencia").arg(provider));
   return sql;
 }
 
 db::DataPacket AppServer::GetRecords(const QString& provider, const QString& commandText,
                                      const db::TParams& params) {
-  const QString sql = statementFor(provider, commandText);
+  const QString key = provider.toLower();
+  const QString sql = statementFor(provider, key, commandText);
   Statement& stmt = database_->prepare(sql);
   if (!stmt.readOnly())
     throw rtl::Exception(
         QStringLiteral("El proveedor %1 solo admite consultas de lectura").arg(provider));
-  ++requests_[provider.toLower()];
+  ++requests_[key];
   bindByName(stmt, params);
   try {
     db::DataPacket packet = readPacket(stmt);

@@ -40,7 +40,9 @@ public:
 
 private:
   void runStatement(const rtl::VariantArray& items, const rtl::Variant& expected);
-  QString statementFor(const QString& provider, const QString& commandText) const;
+  // The statement a provider runs; key is the provider's name in lower case.
+  QString statementFor(const QString& provider, const QString& key,
+                       const QString& commandText) const;
 
   std::unique_ptr<Database> database_;
   QHash<QString, QString> statements_; // lower-cased provider -> held statement (may be empty)

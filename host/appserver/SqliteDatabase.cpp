@@ -78,10 +78,10 @@ public:
       rc = sqlite3_bind_int64(stmt_, i, v.toInt64());
     else if (v.isFloat())
       rc = sqlite3_bind_double(stmt_, i, v.toDouble());
-    else {
-      const QString s = v.toString();
-      rc = sqlite3_bind_text16(stmt_, i, s.utf16(), static_cast<int>(s.size() * 2),
-                               SQLITE_TRANSIENT);
+    else { // in the database's own encoding, so that the engine converts nothing per row
+      const QByteArray text = v.toString().toUtf8();
+      rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) // the message is built only when needed: binds are on the hot path
       fail(db_, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
@@ -153,8 +153,8 @@ private:
   }
 
   QString textValue(int index) const {
-    const auto* chars = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, index));
-    return QString::fromUtf16(chars, sqlite3_column_bytes16(stmt_, index) / 2);
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, index));
   }
 
   static QString chopBlanks(QString s) {
@@ -188,9 +188,13 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
   const QString path = values.alias;
   if (path.isEmpty())
     throw rtl::Exception(QStringLiteral("No se ha indicado el archivo de la base de datos"));
-  if (!values.create && !QFileInfo::exists(path))
+  const bool exists = QFileInfo::exists(path);
+  if (!values.create && !exists)
     throw rtl::Exception(QStringLiteral("No existe la base de datos: %1").arg(path));
-  const int flags = SQLITE_OPEN_READWRITE | (values.create ? SQLITE_OPEN_CREATE : 0);
+  // One connection is used by one thread (the user-interface thread), so the engine's own
+  // mutex around every call is left out.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (values.create ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
@@ -200,6 +204,18 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 1);
+  // A file made here keeps its changes in a write-ahead log: every request is a read transaction
+  // of its own, and one of a log needs a third of the system calls of one of a rollback journal
+  // (readers and the writer no longer block each other either). An existing file keeps its mode.
+  if (exists)
+    return;
+  try {
+    execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+  } catch (...) {
+    sqlite3_close(db_); // the destructor does not run for a constructor that throws
+    db_ = nullptr;
+    throw;
+  }
 }
 
 SqliteDatabase::~SqliteDatabase() {

@@ -8,16 +8,26 @@ SClientDataSet::SClientDataSet(const QString& name, QObject* owner)
   setObjectName(name);
 }
 
+// A statement is often written a line at a time; its parameters are read once it is asked for
+// them, not after every line.
 void SClientDataSet::SetSQL(const QStringList& lines) {
   sql_ = lines;
   commandText_ = SQLText();
-  params_.ParseStatement(commandText_);
+  paramsStale_ = true;
 }
 
 void SClientDataSet::AddSQL(const QString& line) {
-  QStringList lines = sql_;
-  lines << line;
-  SetSQL(lines);
+  sql_ << line;
+  commandText_ += line + QStringLiteral("\r\n");
+  paramsStale_ = true;
+}
+
+db::TParams& SClientDataSet::parsedParams() const {
+  if (paramsStale_) {
+    params_.ParseStatement(commandText_);
+    paramsStale_ = false;
+  }
+  return params_;
 }
 
 QString SClientDataSet::SQLText() const {
@@ -32,5 +42,5 @@ db::DataPacket SClientDataSet::OpenCursor() {
     throw rtl::Exception(QStringLiteral("%1: Falta la conexión remota").arg(Name()));
   if (ProviderName.isEmpty())
     throw rtl::Exception(QStringLiteral("%1: Falta el nombre del proveedor").arg(Name()));
-  return RemoteServer->Server().GetRecords(ProviderName, commandText_, params_);
+  return RemoteServer->Server().GetRecords(ProviderName, commandText_, parsedParams());
 }

@@ -20,8 +20,8 @@ public:
   int Company = 0;           // 0: no narrowing to the current company
   bool SAuditFields = false; // no audit columns added
 
-  db::TParams& Params() { return params_; }
-  const db::TParams& Params() const { return params_; }
+  db::TParams& Params() { return parsedParams(); }
+  const db::TParams& Params() const { return parsedParams(); }
 
   // The statement: the command text and the same text as a list of lines.
   const QString& CommandText() const { return commandText_; }
@@ -36,7 +36,11 @@ protected:
   db::DataPacket OpenCursor() override;
 
 private:
-  db::TParams params_;
+  // The parameters of the statement as it stands, read from it when first asked for.
+  db::TParams& parsedParams() const;
+
+  mutable db::TParams params_;
+  mutable bool paramsStale_ = false; // the statement changed since the parameters were read
   QString commandText_;
   QStringList sql_;
 };

@@ -10,16 +10,27 @@ namespace db {
 TDataSet::TDataSet(QString name) : name_(std::move(name)) {}
 TDataSet::~TDataSet() = default;
 
+// Names are found by their own spelling first, which callers mostly use, so that a lookup
+// lowers no text; any other spelling is found by the lower-cased name.
+void TDataSet::indexField(const QString& name, int index) {
+  fieldIndex_.insert(name, index);
+  fieldIndex_.insert(name.toLower(), index);
+}
+
 TField& TDataSet::AddField(FieldDef def) {
   const int index = static_cast<int>(fields_.size());
-  fieldIndex_.insert(def.name.toLower(), index);
+  indexField(def.name, index);
   fields_.push_back(std::make_unique<TField>(*this, std::move(def), index));
+  boundSource_.clear();
+  locateNames_.clear();
   persistentFields_ = true;
   return *fields_.back();
 }
 
 TField* TDataSet::FindField(const QString& name) {
-  const auto it = fieldIndex_.constFind(name.toLower());
+  auto it = fieldIndex_.constFind(name);
+  if (it == fieldIndex_.constEnd())
+    it = fieldIndex_.constFind(name.toLower());
   return it == fieldIndex_.constEnd() ? nullptr : fields_[static_cast<size_t>(*it)].get();
 }
 
@@ -58,24 +69,21 @@ void TDataSet::BindPacket(DataPacket packet) {
   if (!persistentFields_) {
     fields_.clear();
     fieldIndex_.clear();
+    locateNames_.clear();
     for (auto& def : packet.fields) {
-      fieldIndex_.insert(def.name.toLower(), static_cast<int>(fields_.size()));
+      indexField(def.name, static_cast<int>(fields_.size()));
       fields_.push_back(std::make_unique<TField>(*this, def, static_cast<int>(fields_.size())));
     }
     rows_ = std::move(packet.rows);
     return;
   }
-  std::vector<int> source(fields_.size(), -1);
-  bool sameOrder = packet.fields.size() == fields_.size();
-  for (size_t f = 0; f < fields_.size(); ++f) {
-    for (size_t c = 0; c < packet.fields.size(); ++c)
-      if (packet.fields[c].name.compare(fields_[f]->FieldName(), Qt::CaseInsensitive) == 0)
-        source[f] = static_cast<int>(c);
-    if (source[f] < 0)
-      throw rtl::Exception(
-          QStringLiteral("%1: Campo '%2' no encontrado").arg(name_, fields_[f]->FieldName()));
-    sameOrder = sameOrder && source[f] == static_cast<int>(f);
+  if (boundSource_.size() != fields_.size() || !sameColumns(packet.fields, boundColumns_)) {
+    boundSource_ = packetSources(packet.fields);
+    boundColumns_ = packet.fields;
   }
+  bool sameOrder = packet.fields.size() == fields_.size();
+  for (size_t f = 0; f < boundSource_.size(); ++f)
+    sameOrder = sameOrder && boundSource_[f] == static_cast<int>(f);
   if (sameOrder) {
     rows_ = std::move(packet.rows);
     return;
@@ -83,7 +91,31 @@ void TDataSet::BindPacket(DataPacket packet) {
   rows_.clear();
   rows_.reserve(packet.rows.size());
   for (const Row& in : packet.rows)
-    rows_.push_back(in.select(source));
+    rows_.push_back(in.select(boundSource_));
+}
+
+// A remote dataset gets the same columns on every opening: they are matched once.
+bool TDataSet::sameColumns(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name)
+      return false;
+  return true;
+}
+
+// For each persistent field, the packet column of its name (the last, if several have it).
+std::vector<int> TDataSet::packetSources(const std::vector<FieldDef>& columns) const {
+  std::vector<int> source(fields_.size(), -1);
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (columns[c].name.compare(fields_[f]->FieldName(), Qt::CaseInsensitive) == 0)
+        source[f] = static_cast<int>(c);
+    if (source[f] < 0)
+      throw rtl::Exception(
+          QStringLiteral("%1: Campo '%2' no encontrado").arg(name_, fields_[f]->FieldName()));
+  }
+  return source;
 }
 
 int TDataSet::visibleCount() const {
@@ -130,13 +162,23 @@ void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
   rows_[rowIndex(cursor_)].set(column, value);
 }
 
-bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
+// A dataset is searched by the same list again and again: the last list's columns are kept.
+const std::vector<int>& TDataSet::locateColumns(const QString& fieldNames) {
+  if (fieldNames == locateNames_ && !locateColumns_.empty())
+    return locateColumns_;
   QStringList names = fieldNames.split(u';');
   if (!names.isEmpty() && names.last().trimmed().isEmpty())
     names.removeLast(); // a trailing ";" is allowed
   std::vector<int> columns;
   for (const QString& n : names)
     columns.push_back(FieldByName(n.trimmed()).Index());
+  locateColumns_ = std::move(columns);
+  locateNames_ = fieldNames;
+  return locateColumns_;
+}
+
+bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
+  const std::vector<int>& columns = locateColumns(fieldNames);
   const bool many = columns.size() > 1 || values.kind() == rtl::VarKind::Array;
   if (many && (values.kind() != rtl::VarKind::Array || values.items().size() != columns.size()))
     throw rtl::Exception(QStringLiteral("%1: Número de valores incorrecto para Locate").arg(name_));

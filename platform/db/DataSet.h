@@ -95,7 +95,11 @@ protected:
   void NotifyChanged();
 
 private:
+  void indexField(const QString& name, int index);
   void BindPacket(DataPacket packet);
+  static bool sameColumns(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b);
+  std::vector<int> packetSources(const std::vector<FieldDef>& columns) const;
+  const std::vector<int>& locateColumns(const QString& fieldNames);
   void ApplyFilter();
   int visibleCount() const;
   size_t rowIndex(int visiblePos) const;
@@ -103,8 +107,12 @@ private:
 
   QString name_;
   std::vector<std::unique_ptr<TField>> fields_;
-  QHash<QString, int> fieldIndex_; // lower-cased name -> field
+  QHash<QString, int> fieldIndex_; // name as declared and lower-cased -> field
   bool persistentFields_ = false;
+  std::vector<FieldDef> boundColumns_; // the last packet's columns, and the field of each
+  std::vector<int> boundSource_;
+  QString locateNames_; // the last Locate's field list, and its columns
+  std::vector<int> locateColumns_;
   std::vector<Row> rows_;
   std::vector<rtl::Variant> insertBuffer_; // the record being inserted, packed when posted
   std::vector<size_t> visible_;            // row indices passing the filter, when filtering

@@ -39,7 +39,12 @@ TParam& TParams::Add(TParam p) {
   return items_.back();
 }
 
+// Callers mostly spell a name as the statement does; an exact match is looked for first, as it
+// costs a fraction of a comparison without case.
 TParam* TParams::FindParam(const QString& name) {
+  for (auto& p : items_)
+    if (p.Name() == name)
+      return &p;
   for (auto& p : items_)
     if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
       return &p;

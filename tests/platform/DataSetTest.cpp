@@ -86,4 +86,45 @@ TEST_F(Accounts, AnUnpostedRecordIsNotKept) {
   EXPECT_TRUE(ds.Active());
 }
 
+// A dataset whose rows come in packets the test writes, as a provider's would.
+class PacketDataSet : public db::TDataSet {
+public:
+  using TDataSet::TDataSet;
+  db::DataPacket next;
+
+protected:
+  db::DataPacket OpenCursor() override { return next; }
+};
+
+db::DataPacket packet(std::initializer_list<const char*> names, std::vector<db::Row> rows) {
+  db::DataPacket p;
+  for (const char* n : names)
+    p.fields.push_back({QString::fromLatin1(n), FieldType::String, 10, false, {}});
+  p.rows = std::move(rows);
+  return p;
+}
+
+// The columns a packet brings may change from one opening to the next: fields and searches
+// follow them, whether the dataset declares its fields or takes the packet's.
+TEST(PacketColumns, FieldsAndLocateFollowTheColumnsOfEachOpening) {
+  for (bool declared : {false, true}) {
+    PacketDataSet ds(QStringLiteral("Paquetes"));
+    if (declared) {
+      ds.AddField({QStringLiteral("A"), FieldType::String, 10, false, {}});
+      ds.AddField({QStringLiteral("B"), FieldType::String, 10, false, {}});
+    }
+    ds.next = packet({"A", "B"}, {{Variant("a1"), Variant("b1")}, {Variant("a2"), Variant("b2")}});
+    ds.Open();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("B"), Variant("b2"))) << declared;
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("A")).AsString(), QStringLiteral("a2")) << declared;
+    ds.Close();
+    ds.next = packet({"B", "A"}, {{Variant("b3"), Variant("a3")}, {Variant("b4"), Variant("a4")}});
+    ds.Open();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("B"), Variant("b4"))) << declared;
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("A")).AsString(), QStringLiteral("a4")) << declared;
+    EXPECT_FALSE(ds.Locate(QStringLiteral("B"), Variant("a3"))) << declared;
+    ds.Close();
+  }
+}
+
 } // namespace
