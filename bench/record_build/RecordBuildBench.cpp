@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iconv.h>
+#include <sys/resource.h>
 
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchModule.h"
@@ -35,8 +36,18 @@ double mib(long long bytes) {
   return static_cast<double>(bytes) / 1048576.0;
 }
 
+// Processor seconds (user and system) of this process, or of its finished children: on a busy
+// machine they say more than the clock about the work itself.
+double cpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Peer {
   double seconds = 0;
+  double cpu = 0;
   QByteArray lines; // as the tool printed them (UTF-8)
 };
 
@@ -58,6 +69,7 @@ Peer runPeer(const QString& database, const QString& output) {
                             database};
   QElapsedTimer clock;
   clock.start();
+  const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
   tool.start(QStringLiteral("sqlite3"), args);
   if (!tool.waitForFinished(-1) || tool.exitCode() != 0) {
     std::fprintf(stderr, "sqlite3 failed: %s\n", tool.readAllStandardError().constData());
@@ -65,6 +77,7 @@ Peer runPeer(const QString& database, const QString& output) {
   }
   Peer peer;
   peer.seconds = clock.nsecsElapsed() / 1e9;
+  peer.cpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
   QFile file(output);
   if (file.open(QIODevice::ReadOnly))
     peer.lines = file.readAll();
@@ -137,8 +150,10 @@ int runOnce(int wanted, const QString& folder) {
   FrmInfoP50 = new TFrmInfoP50;
   module.server().ResetRequestCounts();
   clock.restart();
+  const double cpuBefore = cpuSeconds(RUSAGE_SELF);
   dtm.LLenarCDS();
   const double buildSeconds = clock.nsecsElapsed() / 1e9;
+  const double buildCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
   const long long peakBuild = peakRssBytes();
   const long long rssBuilt = currentRssBytes();
   delete FrmInfoP50;
@@ -161,15 +176,17 @@ int runOnce(int wanted, const QString& folder) {
   std::printf("movements               %d (01/01/2024 to 31/01/2024, company %d)\n", movements,
               kCompany);
   std::printf("open QryNmNcmov         %.3f s\n", openSeconds);
-  std::printf("record build LLenarCDS  %.3f s, %.0f movements/s, %.2f us/movement\n", buildSeconds,
-              movements / buildSeconds, buildSeconds * 1e6 / movements);
+  std::printf("record build LLenarCDS  %.3f s, %.0f movements/s, %.2f us/movement (cpu %.3f s)\n",
+              buildSeconds, movements / buildSeconds, buildSeconds * 1e6 / movements, buildCpu);
   printRequests(module.server(), movements);
   std::printf("ExpTXT                  %.3f s, %lld bytes (%lld a record)\n", writeSeconds,
               fileBytes, movements ? fileBytes / movements : 0);
-  std::printf("peer (sqlite3 tool)     %.3f s, %lld bytes, %lld lines differ from the file\n",
-              peer.seconds, static_cast<long long>(peer.lines.size()), differ);
-  std::printf("build / peer            %.2fx (target 2x); build + open / peer %.2fx\n",
-              buildSeconds / peer.seconds, (buildSeconds + openSeconds) / peer.seconds);
+  std::printf("peer (sqlite3 tool)     %.3f s (cpu %.3f s), %lld bytes, %lld lines differ from the "
+              "file\n",
+              peer.seconds, peer.cpu, static_cast<long long>(peer.lines.size()), differ);
+  std::printf("build / peer            %.2fx (target 2x); build + open / peer %.2fx; cpu %.2fx\n",
+              buildSeconds / peer.seconds, (buildSeconds + openSeconds) / peer.seconds,
+              buildCpu / peer.cpu);
   std::printf("memory                  movements open %.0f MiB, records built %.0f MiB (now)\n",
               mib(rssOpen), mib(rssBuilt));
   std::printf("peak memory             %.0f MiB after the build, %.0f MiB after ExpTXT\n",

@@ -36,18 +36,17 @@ db::DataPacket readPacket(Statement& stmt) {
   db::DataPacket packet;
   const int columns = stmt.columnCount();
   bool described = false;
-  std::vector<rtl::Variant> values; // one row's, packed into the packet's row
-  values.reserve(static_cast<size_t>(columns));
+  db::RowBuilder row;
   while (stmt.next()) {
     if (!described) { // expression columns are typed by their first value
       for (int c = 0; c < columns; ++c)
         packet.fields.push_back(fieldOf(stmt.column(c)));
       described = true;
     }
-    values.clear();
+    row.clear();
     for (int c = 0; c < columns; ++c)
-      values.push_back(stmt.value(c));
-    packet.rows.emplace_back(values);
+      stmt.appendValue(c, row);
+    packet.rows.push_back(row.build());
   }
   if (!described)
     for (int c = 0; c < columns; ++c)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/appserver/AppServerExport.h"
+#include "platform/db/Row.h"
 #include "platform/rtl/Variant.h"
 
 namespace appserver {
@@ -42,6 +43,8 @@ public:
   virtual ColumnInfo column(int index) const = 0;
   // Fixed text arrives without trailing blanks, date-times as Date variants.
   virtual rtl::Variant value(int index) const = 0;
+  // The same value added to a row being packed; an engine may skip the variant.
+  virtual void appendValue(int index, db::RowBuilder& row) const { row.add(value(index)); }
   virtual long long rowsAffected() const = 0;
   // True when running it cannot change the database.
   virtual bool readOnly() const = 0;

@@ -1,6 +1,7 @@
 #include "host/appserver/SqliteDatabase.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "platform/rtl/DateTime.h"
@@ -135,6 +136,28 @@ public:
     if (type == SQLITE_FLOAT)
       return rtl::Variant::real(sqlite3_column_double(stmt_, index));
     return rtl::Variant(textValue(index));
+  }
+
+  // Text straight from the engine's bytes into the row when it is plain ASCII, as nearly all of
+  // it is: no text object is made for it on the way.
+  void appendValue(int index, db::RowBuilder& row) const override {
+    const ColumnType type = columns_[static_cast<size_t>(index)].type;
+    if ((type != ColumnType::FixedText && type != ColumnType::Text) ||
+        sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
+      row.add(value(index));
+      return;
+    }
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt_, index));
+    if (!std::all_of(chars, chars + n,
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      row.add(value(index));
+      return;
+    }
+    if (type == ColumnType::FixedText)
+      while (n > 0 && chars[n - 1] == ' ')
+        --n;
+    row.addLatin1(chars, n);
   }
 
   long long rowsAffected() const override { return changes_; }

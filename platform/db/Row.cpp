@@ -211,6 +211,29 @@ const unsigned char* unpack(const unsigned char* p, Variant& out) {
   }
 }
 
+// A block for that many values and bytes of values, its header written; gives where the values
+// go. Offsets take two bytes unless the block would pass what they can reach.
+unsigned char* newBlock(std::unique_ptr<unsigned char[]>& data, size_t count, size_t payload) {
+  if (count > UINT16_MAX)
+    throw std::length_error("db::Row: too many values");
+  const unsigned char width = kHeader + 2 * count + payload <= UINT16_MAX ? 2 : 4;
+  const size_t total = kHeader + width * count + payload;
+  if (total > UINT32_MAX)
+    throw std::length_error("db::Row: row too large");
+  data = std::make_unique<unsigned char[]>(total);
+  const auto total32 = static_cast<std::uint32_t>(total);
+  const auto count16 = static_cast<std::uint16_t>(count);
+  std::memcpy(data.get(), &total32, 4);
+  std::memcpy(data.get() + 4, &count16, 2);
+  data[6] = width;
+  return data.get() + kHeader + width * count;
+}
+
+void setOffset(unsigned char* block, size_t column, size_t offset) {
+  const auto offset32 = static_cast<std::uint32_t>(offset);
+  std::memcpy(block + kHeader + block[6] * column, &offset32, block[6]); // the low bytes first
+}
+
 std::uint32_t readU32(const unsigned char* p) {
   std::uint32_t v;
   std::memcpy(&v, p, sizeof v);
@@ -228,28 +251,12 @@ std::uint16_t readU16(const unsigned char* p) {
 Row::Row(const std::vector<rtl::Variant>& values) {
   if (values.empty())
     return;
-  if (values.size() > UINT16_MAX)
-    throw std::length_error("db::Row: too many values");
   size_t payload = 0;
   for (const Variant& v : values)
     payload += packedSize(v);
-  // Two-byte offsets unless the block would pass what they can reach.
-  const unsigned char width = kHeader + 2 * values.size() + payload <= UINT16_MAX ? 2 : 4;
-  const size_t total = kHeader + width * values.size() + payload;
-  if (total > UINT32_MAX)
-    throw std::length_error("db::Row: row too large");
-  data_ = std::make_unique<unsigned char[]>(total);
-  unsigned char* block = data_.get();
-  const auto total32 = static_cast<std::uint32_t>(total);
-  const auto count = static_cast<std::uint16_t>(values.size());
-  std::memcpy(block, &total32, 4);
-  std::memcpy(block + 4, &count, 2);
-  block[6] = width;
-  unsigned char* offsets = block + kHeader;
-  unsigned char* p = offsets + width * values.size();
+  unsigned char* p = newBlock(data_, values.size(), payload);
   for (size_t i = 0; i < values.size(); ++i) {
-    const auto offset = static_cast<std::uint32_t>(p - block);
-    std::memcpy(offsets + width * i, &offset, width); // little-endian: the low bytes
+    setOffset(data_.get(), i, static_cast<size_t>(p - data_.get()));
     p = pack(p, values[i]);
   }
 }
@@ -321,6 +328,40 @@ std::vector<rtl::Variant> Row::values() const {
   for (int i = 0; i < size(); ++i)
     all[static_cast<size_t>(i)] = at(i);
   return all;
+}
+
+void RowBuilder::clear() {
+  payload_.clear();
+  offsets_.clear();
+}
+
+unsigned char* RowBuilder::grow(size_t bytes) {
+  offsets_.push_back(payload_.size());
+  payload_.resize(payload_.size() + bytes);
+  return payload_.data() + offsets_.back();
+}
+
+void RowBuilder::add(const rtl::Variant& value) {
+  pack(grow(packedSize(value)), value);
+}
+
+void RowBuilder::addLatin1(const char* chars, size_t length) {
+  unsigned char* p = grow(1 + lengthSize(length) + length);
+  *p++ = static_cast<unsigned char>(VarKind::String);
+  p = putLength(p, length);
+  std::memcpy(p, chars, length);
+}
+
+Row RowBuilder::build() const {
+  Row row;
+  if (offsets_.empty())
+    return row;
+  unsigned char* payload = newBlock(row.data_, offsets_.size(), payload_.size());
+  const auto start = static_cast<size_t>(payload - row.data_.get());
+  for (size_t i = 0; i < offsets_.size(); ++i)
+    setOffset(row.data_.get(), i, start + offsets_[i]);
+  std::memcpy(payload, payload_.data(), payload_.size());
+  return row;
 }
 
 } // namespace db

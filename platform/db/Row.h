@@ -36,9 +36,26 @@ public:
   std::vector<rtl::Variant> values() const;
 
 private:
+  friend class RowBuilder;
   const unsigned char* entry(int column) const;
 
   std::unique_ptr<unsigned char[]> data_; // null for a row of no values
+};
+
+// Packs rows a value at a time, for readers that have them so (a statement's columns); one
+// builder serves row after row without allocating again.
+class DB_API RowBuilder {
+public:
+  void clear();
+  void add(const rtl::Variant& value);
+  // A text whose characters are all below 256, one byte each.
+  void addLatin1(const char* chars, size_t length);
+  Row build() const;
+
+private:
+  unsigned char* grow(size_t bytes); // room for the next value, its offset noted
+  std::vector<unsigned char> payload_;
+  std::vector<size_t> offsets_;
 };
 
 } // namespace db

@@ -125,4 +125,25 @@ TEST(Row, CopiesAreIndependent) {
   EXPECT_EQ(moved.values().size(), 2u);
 }
 
+// A builder packs what the vector constructor packs, and serves the next row after clear.
+TEST(RowBuilder, PacksAsTheVectorConstructorAndIsReusable) {
+  db::RowBuilder builder;
+  builder.add(Variant(QStringLiteral("primera fila con un texto largo")));
+  builder.build();
+  builder.clear();
+  builder.addLatin1("5105", 4);
+  builder.add(Variant::int16(-3));
+  builder.addLatin1("", 0);
+  builder.add(Variant(QStringLiteral("€")));
+  const Row built = builder.build();
+  const Row expected({Variant(QStringLiteral("5105")), Variant::int16(-3), Variant(QString()),
+                      Variant(QStringLiteral("€"))});
+  ASSERT_EQ(built.size(), expected.size());
+  for (int i = 0; i < expected.size(); ++i)
+    expectSame(built.at(i), expected.at(i), "column");
+  EXPECT_TRUE(built.equals(0, Variant(QStringLiteral("5105"))));
+  builder.clear();
+  EXPECT_TRUE(builder.build().empty());
+}
+
 } // namespace
