@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 #include "platform/rtl/DateTime.h"
@@ -45,6 +46,33 @@ ColumnInfo columnFromDecltype(const QString& name, const char* decl) {
   return info;
 }
 
+// The date-times this server writes, "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD", read without making
+// a text of them (a calendar query reads many); any other form is left to rtl::fromIsoText.
+std::optional<rtl::TDateTime> plainIsoDate(const char* text, int size) {
+  if (size != 10 && size != 19)
+    return std::nullopt;
+  int parts[6] = {0, 0, 0, 0, 0, 0};
+  const int starts[6] = {0, 5, 8, 11, 14, 17};
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  const char before[6] = {0, '-', '-', ' ', ':', ':'};
+  for (int p = 0; p < (size == 10 ? 3 : 6); ++p) {
+    if (p > 0 && text[starts[p] - 1] != before[p])
+      return std::nullopt;
+    for (int c = starts[p]; c < starts[p] + widths[p]; ++c) {
+      if (text[c] < '0' || text[c] > '9')
+        return std::nullopt;
+      parts[p] = parts[p] * 10 + (text[c] - '0');
+    }
+  }
+  if (!rtl::isValidDate(parts[0], parts[1], parts[2]) || parts[3] > 23 || parts[4] > 59 ||
+      parts[5] > 59)
+    return std::nullopt;
+  rtl::TDateTime value = rtl::encodeDate(parts[0], parts[1], parts[2]);
+  if (size == 19)
+    value += rtl::encodeTime(parts[3], parts[4], parts[5], 0);
+  return value;
+}
+
 class SqliteStatement : public Statement {
 public:
   SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
@@ -60,6 +88,7 @@ public:
     }
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i)
       names_ << QString::fromUtf8(sqlite3_bind_parameter_name(stmt_, i)).mid(1);
+    texts_.resize(static_cast<size_t>(names_.size()));
     readColumns();
   }
   ~SqliteStatement() override { sqlite3_finalize(stmt_); }
@@ -80,9 +109,11 @@ public:
     else if (v.isFloat())
       rc = sqlite3_bind_double(stmt_, i, v.toDouble());
     else { // in the database's own encoding, so that the engine converts nothing per row
-      const QByteArray text = v.toString().toUtf8();
+      QByteArray& text = texts_[static_cast<size_t>(index)];
+      text = v.toString().toUtf8();
+      // Kept here until the parameter is bound again, so the engine need not copy it.
       rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
-                             SQLITE_TRANSIENT);
+                             SQLITE_STATIC);
     }
     if (rc != SQLITE_OK) // the message is built only when needed: binds are on the hot path
       fail(db_, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
@@ -191,6 +222,9 @@ private:
   rtl::Variant dateValue(int index) const {
     if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT)
       return rtl::Variant::date(sqlite3_column_double(stmt_, index));
+    if (auto v = plainIsoDate(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
+                              sqlite3_column_bytes(stmt_, index)))
+      return rtl::Variant::date(*v);
     const QString text = textValue(index);
     if (auto v = rtl::fromIsoText(text))
       return rtl::Variant::date(*v);
@@ -201,6 +235,7 @@ private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   QStringList names_;
+  std::vector<QByteArray> texts_; // the text bound to each parameter
   std::vector<ColumnInfo> columns_;
   long long changes_ = 0;
 };
