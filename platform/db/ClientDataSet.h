@@ -13,7 +13,6 @@ public:
   void EmptyDataSet() { ClearRows(); NotifyChanged(); }
   void Append() { AppendRow(); }
   void Post() { PostRow(); }
-  void Cancel() { CancelRow(); }
 
 protected:
   DataPacket OpenCursor() override { return {}; }

@@ -129,7 +129,6 @@ size_t TDataSet::rowIndex(int pos) const {
 void TDataSet::First() {
   cursor_ = 0;
   eof_ = IsEmpty();
-  notifyCurrent();
 }
 
 void TDataSet::Next() {
@@ -139,7 +138,6 @@ void TDataSet::Next() {
   } else {
     eof_ = true;
   }
-  notifyCurrent();
 }
 
 rtl::Variant TDataSet::CurrentValue(int column) const {
@@ -190,8 +188,7 @@ bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
     if (match) {
       cursor_ = pos;
       eof_ = false;
-      notifyCurrent();
-      return true;
+          return true;
     }
   }
   return false;
@@ -243,13 +240,6 @@ void TDataSet::NotifyChanged() {
     return;
   for (auto* o : observers_)
     o->dataSetChanged();
-}
-
-void TDataSet::notifyCurrent() {
-  if (ControlsDisabled())
-    return;
-  for (auto* o : observers_)
-    o->currentChanged();
 }
 
 void TDataSet::AppendRow() {

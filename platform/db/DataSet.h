@@ -14,12 +14,11 @@
 
 namespace db {
 
-// Told when rows or the cursor change, unless the dataset's display updates are suspended.
+// Told when the rows change, unless the dataset's display updates are suspended.
 class DataSetObserver {
 public:
   virtual ~DataSetObserver() = default;
   virtual void dataSetChanged() = 0; // opened, closed, refiltered, rows added
-  virtual void currentChanged() {}   // the cursor moved
 };
 
 enum class DataSetState { Inactive, Browse, Insert };
@@ -103,7 +102,6 @@ private:
   void ApplyFilter();
   int visibleCount() const;
   size_t rowIndex(int visiblePos) const;
-  void notifyCurrent();
 
   QString name_;
   std::vector<std::unique_ptr<TField>> fields_;
