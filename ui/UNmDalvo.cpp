@@ -227,6 +227,7 @@ void TFrmNmDalvo::buildGrid() {
   // Columns as wide as their titles and values, measured again whenever the rows change.
   connect(DsNmNcmov, &QAbstractItemModel::modelReset, DbgrNmDcmo,
           &QTableView::resizeColumnsToContents);
+  DbgrNmDcmo->resizeColumnsToContents(); // the titles read whole before the first query too
 }
 
 void TFrmNmDalvo::placeButtonPanel() {
