@@ -26,22 +26,6 @@ VarKind kindOf(unsigned char tag) {
   return static_cast<VarKind>(tag & kKindMask);
 }
 
-bool isIntegerKind(VarKind k) {
-  switch (k) {
-  case VarKind::Int8:
-  case VarKind::Int16:
-  case VarKind::Int32:
-  case VarKind::Int64:
-  case VarKind::UInt8:
-  case VarKind::UInt16:
-  case VarKind::UInt32:
-  case VarKind::UInt64:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool isLatin1(QStringView text) {
   for (QChar c : text)
     if (c.unicode() > 0xff)
@@ -157,7 +141,7 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
 const unsigned char* unpack(const unsigned char* p, Variant& out) {
   const unsigned char tag = *p++;
   const VarKind kind = kindOf(tag);
-  if (isIntegerKind(kind)) {
+  if (rtl::isIntegerKind(kind)) {
     const size_t bytes = size_t{1} << (tag >> kSizeShift);
     std::int64_t value = 0;
     std::memcpy(&value, p, bytes);

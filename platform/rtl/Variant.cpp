@@ -12,8 +12,8 @@ Variant::Variant(VarKind kind, std::int64_t v) : kind_(kind), value_(v) {}
 Variant::Variant(VarKind kind, double v) : kind_(kind), value_(v) {}
 Variant::Variant(VariantArray items) : kind_(VarKind::Array), value_(std::move(items)) {}
 
-bool Variant::isInteger() const {
-  switch (kind_) {
+bool isIntegerKind(VarKind kind) {
+  switch (kind) {
   case VarKind::Int8:
   case VarKind::Int16:
   case VarKind::Int32:

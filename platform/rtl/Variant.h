@@ -26,6 +26,9 @@ enum class VarKind {
   Array
 };
 
+// Whether a kind holds a whole number of any width and sign.
+__attribute__((visibility("default"))) bool isIntegerKind(VarKind kind);
+
 class Variant;
 using VariantArray = std::vector<Variant>;
 
@@ -50,7 +53,7 @@ public:
   bool isEmpty() const { return kind_ == VarKind::Empty; }
   bool isNull() const { return kind_ == VarKind::Null; }
   bool isEmptyOrNull() const { return isEmpty() || isNull(); }
-  bool isInteger() const;
+  bool isInteger() const { return isIntegerKind(kind_); }
   bool isFloat() const;
   bool isNumeric() const { return isInteger() || isFloat(); }
   bool isString() const { return kind_ == VarKind::String; }
