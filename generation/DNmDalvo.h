@@ -5,10 +5,12 @@
 #include <QObject>
 #include <memory>
 
+#include "generation/AlteredValues.h"
 #include "generation/PendingFile.h"
 #include "host/components/SClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
 
+class AnsiEncoder;
 class SDCOMConnection;
 
 class TDtmNmDalvo : public QObject {
@@ -54,6 +56,8 @@ private:
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
   // The interface file's bytes: a line per record of the dataset, in the ANSI code page.
   QByteArray ContenidoTXT(db::TDataSet& DataSet);
+  void countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
+                     const std::vector<qsizetype>& lengths);
   // The complete interface file written and synced beside Arq, not yet in its place.
   PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
   void MarcarGenerados(int records);
@@ -69,6 +73,7 @@ private:
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
 
   QHash<double, rtl::TDateTime> dueDates_; // due date by base date, for one run
+  AlteredValues alteredValues_;            // what the last run cut or could not encode
 
   std::vector<SClientDataSet*> remoteDataSets() const;
 };

@@ -1,4 +1,5 @@
 #include <QHash>
+#include <cstring>
 #include <vector>
 
 #include "generation/AnsiCodePage.h"
@@ -38,7 +39,29 @@ qsizetype lineWidth(const std::vector<int>& widths) {
   return total;
 }
 
+// Characters of the text written as "?": the question marks of the bytes that the text does
+// not hold itself.
+qsizetype replacedCharacters(QStringView text, QByteArrayView bytes) {
+  return bytes.count('?') - text.count(u'?');
+}
+
 } // namespace
+
+// Which fields of the line just written hold characters the page has not; the line and the
+// length of every field's part of it are given.
+void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
+                                const std::vector<qsizetype>& lengths) {
+  QByteArray bytes;
+  qsizetype start = 0;
+  for (size_t i = 0; i < lengths.size() && start < line.size(); start += lengths[i++]) {
+    const QStringView part = line.mid(start, std::min(lengths[i], line.size() - start));
+    bytes.resize(0);
+    encoder.append(part, bytes);
+    if (const qsizetype n = replacedCharacters(part, bytes))
+      alteredValues_.addReplaced(static_cast<int>(i),
+                                 DataSet.Fields(static_cast<int>(i)).FieldName(), n);
+  }
+}
 
 QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
   const std::vector<int> widths = columnWidths(DataSet);
@@ -48,15 +71,25 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
   QByteArray content;
   content.reserve(DataSet.RecordCount() * (lineWidth(widths) + 1));
   QString line;
+  std::vector<qsizetype> lengths;
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
     line.resize(0);
+    lengths.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
       const int width = widths[static_cast<size_t>(i)];
       const QString text = DataSet.Fields(i).AsString();
+      const qsizetype before = line.size();
       line += width == kBare ? text : FormatoCampo(text, left, blank, width);
+      lengths.push_back(line.size() - before);
     }
     line.chop(1); // the file carries one column less than the record
+    const qsizetype start = content.size();
     encoder.append(line, content);
+    // Most lines hold no "?" at all; only those are looked at field by field.
+    const QByteArrayView written = QByteArrayView(content).sliced(start);
+    if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
+        replacedCharacters(line, written) > 0)
+      countReplaced(DataSet, encoder, line, lengths);
     encoder.append(u"\r\n", content);
   }
   encoder.finish(content);

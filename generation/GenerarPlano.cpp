@@ -73,7 +73,7 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
                      .arg(movements) +
                  (gBlCambiarEstado ? QStringLiteral(" y no se actualizó el estado de los movimientos.")
                                    : QStringLiteral("."));
-    vcl::ShowMessage(message);
+    vcl::ShowMessage(message + alteredValues_.report());
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

@@ -98,9 +98,9 @@ struct Movement {
 };
 
 // A text produced from a key once and kept for the rest of the run.
-template <typename Key> class TextCache {
+template <typename Key, typename Text = QString> class TextCache {
 public:
-  template <typename Make> const QString& get(const Key& key, Make make) {
+  template <typename Make> const Text& get(const Key& key, Make make) {
     auto it = texts_.constFind(key);
     if (it == texts_.constEnd())
       it = texts_.insert(key, make());
@@ -108,7 +108,13 @@ public:
   }
 
 private:
-  QHash<Key, QString> texts_;
+  QHash<Key, Text> texts_;
+};
+
+// A value brought to its column, and whether it lost its end to fit.
+struct ColumnText {
+  QString text;
+  bool cut = false;
 };
 
 // The company's withholding concepts and the movement account's base indicator, and the two
@@ -159,7 +165,8 @@ struct TDtmNmDalvo::RecordRun {
 
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
-  TextCache<double> dates, hyphenDates, periods, thirdParties;
+  TextCache<double> dates, hyphenDates, periods;
+  TextCache<double, ColumnText> thirdParties;
 
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
@@ -266,6 +273,7 @@ void TDtmNmDalvo::LLenarCDS() {
   FrmInfoP50->Inicializar(total, true);
   CdsPlano.EmptyDataSet();
   dueDates_.clear();
+  alteredValues_.clear();
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
   RecordRun run(*this);
@@ -296,14 +304,26 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
   run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
   run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
+  // The values that may not fit their column; the run's message tells how many did not.
+  const auto noteCut = [this](RecordField f, bool cut) {
+    if (cut)
+      alteredValues_.addCut(f, QLatin1String(kRecordFieldNames[f]));
+  };
+  noteCut(CodCuen, m.codCuen.size() > 16);
   run.set(CodCuen, left(m.codCuen, 16));
+  noteCut(CenUtil, m.ccoRela.size() > 16);
   run.set(CenUtil, FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16));
-  run.set(CodTerc, m.codTerc.isEmptyOrNull() ? run.noThirdParty
-                                             : run.thirdParties.get(m.codTerc.toDouble(), [&] {
-                                                 return FormatoCampo(thirdPartyText(m.codTerc),
-                                                                     QStringLiteral("D"),
-                                                                     QStringLiteral("0"), 16);
-                                               }));
+  if (m.codTerc.isEmptyOrNull()) {
+    run.set(CodTerc, run.noThirdParty);
+  } else {
+    const ColumnText& thirdParty = run.thirdParties.get(m.codTerc.toDouble(), [&] {
+      const QString text = thirdPartyText(m.codTerc);
+      return ColumnText{FormatoCampo(text, QStringLiteral("D"), QStringLiteral("0"), 16),
+                        text.size() > 16};
+    });
+    noteCut(CodTerc, thirdParty.cut);
+    run.set(CodTerc, thirdParty.text);
+  }
   const SupportDocument doc = supportDocument(run, m.fecProc, m.subCue[0], m.subCue[1]);
   run.set(DocSopo, document(doc.code, 4));
   run.set(NumSopo, document(doc.number, 16));
@@ -329,7 +349,9 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period =
       run.periods.get(m.fecProc, [&] { return dateText("yyyy-mm", m.fecProc); });
-  run.set(ObsErva, left(rtl::trimBlanks(description(*this, m)).toString() + u' ' + period, 64));
+  const QString observation = rtl::trimBlanks(description(*this, m)).toString() + u' ' + period;
+  noteCut(ObsErva, observation.size() > 64);
+  run.set(ObsErva, left(observation, 64));
   run.set(ConTabi, run.conTabi);
 
   FrmInfoP50->ItemActualTerminado();

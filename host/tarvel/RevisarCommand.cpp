@@ -1,0 +1,73 @@
+#include "host/tarvel/RevisarCommand.h"
+
+#include <QTemporaryDir>
+#include <iostream>
+
+#include "host/tarvel/ControlTotalsReport.h"
+#include "host/tarvel/ExportRun.h"
+#include "host/tarvel/ModuleLosses.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kBalanced = 0, kStopped = 3;
+
+struct RevisarOptions {
+  ExportOptions run;
+  std::string format = "texto";
+};
+
+void printLoss(const char* title, const LossCount& loss, std::ostream& out) {
+  out << title << loss.count;
+  if (loss.count > 0)
+    out << " (" << loss.fields.toStdString() << ')';
+  out << '\n';
+}
+
+// The module's lines, less those about the file, which is not kept.
+void printMessages(const ExportOutcome& run, const QString& file, std::ostream& out) {
+  for (const QString& message : run.messages)
+    for (const QString& line : message.split(u'\n'))
+      if (!line.contains(file))
+        out << line.toStdString() << '\n';
+}
+
+int review(const RevisarOptions& o, const LoadValues& values) {
+  const QTemporaryDir dir;
+  if (!dir.isValid())
+    throw rtl::Exception(QStringLiteral("No se pudo crear la carpeta temporal: ") + dir.errorString());
+  const QString file = dir.filePath(QStringLiteral("revision.txt"));
+  const ExportOutcome run = runModuleExport(o.run, values, file, false);
+  const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;
+  std::ostream& notes = csv ? std::cerr : std::cout; // a CSV on stdout stays a table
+  printMessages(run, file, notes);
+  printControlTotals(run.summary, notes);
+  const ModuleLosses losses = lossesIn(run.messages);
+  printLoss("Valores cortados a su columna: ", losses.cut, notes);
+  printLoss("Caracteres escritos como '?': ", losses.replaced, notes);
+  if (csv)
+    printAccountCsv(run.summary, std::cout);
+  if (run.stopped())
+    return kStopped;
+  return run.summary.balances() ? kBalanced : kUnbalanced;
+}
+
+} // namespace
+
+void addRevisarCommand(CLI::App& app, CommandAction& action) {
+  auto o = std::make_shared<RevisarOptions>();
+  CLI::App* c = app.add_subcommand(
+      "revisar", "Muestra los totales de control del plano sin marcar ni guardar nada "
+                 "(sale con 5 si débitos y créditos no cuadran)");
+  o->run.addTo(*c);
+  c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
+      ->check(CLI::IsMember({"texto", "csv"}));
+  c->callback([&action, o] {
+    action = [o] {
+      return withModuleApplication(o->run, [o](const LoadValues& v) { return review(*o, v); });
+    };
+  });
+}
+
+} // namespace tarvel
