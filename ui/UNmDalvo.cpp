@@ -11,6 +11,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Hint.h"
+#include "ui/MovementTotals.h"
 #include "ui/UINFOP50.h"
 #include "util/AbrirConsulta.h"
 #include "util/FechasUtil.h"
@@ -213,7 +214,8 @@ void TFrmNmDalvo::buildGrid() {
   DsNmNcmov = new db::DataSetTableModel(this);
   DsNmNcmov->setObjectName(QStringLiteral("DsNmNcmov"));
   DsNmNcmov->SetDataSet(DtmNmDalvo->QryNmNcmov);
-  DbgrNmDcmo = place(new QTableView(ScBFrmClient), "DbgrNmDcmo", 8, 96, 617, 282);
+  // The grid gives the height of one status line to the totals below it.
+  DbgrNmDcmo = place(new QTableView(ScBFrmClient), "DbgrNmDcmo", 8, 96, 617, 264);
   DbgrNmDcmo->setModel(DsNmNcmov);
   QHeaderView* titles = DbgrNmDcmo->horizontalHeader();
   titles->setFont(arial11());
@@ -224,6 +226,9 @@ void TFrmNmDalvo::buildGrid() {
   DbgrNmDcmo->setSelectionBehavior(QAbstractItemView::SelectRows);
   DbgrNmDcmo->setEditTriggers(QAbstractItemView::NoEditTriggers);
   new RightAnchor(DbgrNmDcmo, this);
+  LblTotales = place(new MovementTotals(DsNmNcmov, ScBFrmClient), "LblTotales", 8, 362, 617, 16);
+  LblTotales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  new RightAnchor(LblTotales, this);
   // Columns as wide as their titles and values, measured again whenever the rows change.
   connect(DsNmNcmov, &QAbstractItemModel::modelReset, DbgrNmDcmo,
           &QTableView::resizeColumnsToContents);

@@ -37,6 +37,7 @@ public:
   QLabel* LblRegs;
   QCheckBox* ChkBasRete;
   SClientDataSet* QryError;
+  QLabel* LblTotales; // under the grid: count and debit and credit totals of what it lists
 
   void FormCreate(QObject* sender) override;
   void cmbEmpresaChange(QObject* sender) override;

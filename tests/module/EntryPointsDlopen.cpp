@@ -430,7 +430,8 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
       {"EdConDoc", "GroupBox1", {288, 32, 49, 22}},
       {"ChkBasRete", "GroupBox1", {488, 16, 121, 17}},
       {"LblRegs", "ScBFrmClient", {8, 80, 0, 0}},
-      {"DbgrNmDcmo", "ScBFrmClient", {8, 96, 617, 282}},
+      {"DbgrNmDcmo", "ScBFrmClient", {8, 96, 617, 264}},
+      {"LblTotales", "ScBFrmClient", {8, 362, 617, 16}},
       {"PnlOkCancel", "ScBFrmClient", {160, 384, 241, 41}},
       {"BitBtnAcepta", "PnlOkCancel", {24, 8, 0, 0}},
       {"QSDBQbe1", "PnlOkCancel", {128, 8, 83, 0}},
@@ -479,7 +480,7 @@ TEST_F(EntryPoints, GridWidensWithTheForm) {
   form->show();
   module().CambiarTamano(846, 620);
   QApplication::processEvents();
-  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 282));
+  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 264));
   EXPECT_EQ(child<QWidget>(form, "GroupBox1")->width(), 617);
   module().CambiarTamano(646, 580);
   QApplication::processEvents();
@@ -568,6 +569,18 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
 
   EXPECT_EQ(child<QTableView>(form, "DbgrNmDcmo")->model()->rowCount(), 3);
   EXPECT_EQ(child<QLabel>(form, "LblRegs")->text(), "Registros Seleccionados 3");
+  // Amounts as money, the data unchanged, and the totals of what the grid lists below it.
+  const QAbstractItemModel *grid = child<QTableView>(form, "DbgrNmDcmo")->model();
+  const int valTran = movements->FieldByName(QStringLiteral("VAL_TRAN")).Index();
+  EXPECT_EQ(grid->index(0, valTran).data().toString(), "1,250,000.00");
+  EXPECT_EQ(grid->index(1, valTran).data().toString(), "50,000.00");
+  EXPECT_EQ(movements->FieldByName(QStringLiteral("VAL_TRAN")).AsString(), "1250000");
+  EXPECT_EQ(child<QLabel>(form, "LblTotales")->text(),
+            "3 movimientos    Débitos: 1,250,000.00    Créditos: 1,250,000.00");
+  // The picture shows the amounts beside their nature.
+  child<QTableView>(form, "DbgrNmDcmo")
+      ->scrollTo(grid->index(0, valTran), QAbstractItemView::PositionAtCenter);
+  QApplication::processEvents();
   const QPixmap picture = host.grab();
   EXPECT_EQ(picture.size(), host.size());
   if (const char *file = std::getenv("QNMDALVO_CAPTURA")) {
