@@ -71,7 +71,8 @@ FileCheck Checker::run(QByteArrayView bytes) {
   for (QByteArrayView bom : {kUtf8Bom, kUtf16LeBom, kUtf16BeBom})
     if (bytes.startsWith(bom)) {
       line_ = 1;
-      report(1, QStringLiteral("el archivo empieza con una marca de orden de bytes (BOM)"));
+      report(1, QStringLiteral("el archivo empieza con una marca de orden de bytes (BOM)"),
+             QStringLiteral("inicio del archivo"));
       bytes = bytes.sliced(bom.size()); // the columns after it are those of the line
       break;
     }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "host/tarvel/DemoData.h"
@@ -79,6 +80,13 @@ Outcome runTarvel(const QStringList& args, const QString& workingDir) {
   QProcess process;
   start(process, args, workingDir);
   return finished(process);
+}
+
+// tarvel verificar: a file the export wrote is well formed, whether it balances or not.
+void expectWellFormed(const QString& file) {
+  const Outcome check = runTarvel({QStringLiteral("verificar"), file}, QDir::tempPath());
+  EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 5) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\nProblemas: 0\n"))) << check.out.toStdString();
 }
 
 // The export of March, its file in a folder of its own so that leftovers show.
@@ -180,6 +188,7 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(file.size(), 3 * kLineBytes);
     EXPECT_TRUE(file.readLine().startsWith("NM  12  "));
     EXPECT_EQ(states(scene.db), c.states);
+    expectWellFormed(scene.output);
   }
 }
 
@@ -235,6 +244,137 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
   }
 }
 
+// "revisar": the export into a file of its own, its totals shown, the file gone, nothing marked.
+class Review : public ::testing::Test {
+protected:
+  struct Line {
+    const char* account;
+    const char* nature;
+    long long cents;
+  };
+
+  Review() {
+    for (const Line& l : march)
+      scene.movement(dt(2024, 3, 12), QString::fromLatin1(l.account), l.nature,
+                     static_cast<double>(l.cents) / 100);
+  }
+
+  Outcome review(const QStringList& extra = {}) {
+    QStringList args = exportArgs(scene.db.path(), scene.output);
+    const qsizetype output = args.indexOf(QStringLiteral("--salida"));
+    args.remove(output, 2);
+    args[0] = QStringLiteral("revisar");
+    return runTarvel(args + extra, scene.dir.path());
+  }
+
+  // The fixture's pending movements of March, and those added here.
+  std::vector<Line> pending() const {
+    std::vector<Line> lines = {{"51050601", "D", 123456}, {"25050501", "C", 100000},
+                               {"51050601", "D", 5}};
+    lines.insert(lines.end(), std::begin(march), std::end(march));
+    return lines;
+  }
+
+  // The totals and the table per account, added up here from the movements.
+  QString expectedTotals() const {
+    long long debits = 0, credits = 0, none = 0;
+    std::map<QString, std::pair<long long, long long>> accounts;
+    for (const Line& l : pending()) {
+      auto& account = accounts[QString::fromLatin1(l.account).left(16)];
+      const bool debit = l.nature == QLatin1String("D"), credit = l.nature == QLatin1String("C");
+      (debit ? account.first : account.second) += debit || credit ? l.cents : 0;
+      debits += debit ? l.cents : 0;
+      credits += credit ? l.cents : 0;
+      none += !debit && !credit;
+    }
+    const auto money = [](long long c) {
+      return QStringLiteral("%1%2.%3")
+          .arg(c < 0 ? "-" : "")
+          .arg(std::abs(c) / 100)
+          .arg(std::abs(c) % 100, 2, 10, QChar(u'0'));
+    };
+    QString text = QStringLiteral("Líneas: %1\nTotal débitos: %2\nTotal créditos: %3\n"
+                                  "Diferencia: %4\nMovimientos sin importe: %5\nPor cuenta:\n")
+                       .arg(pending().size())
+                       .arg(money(debits), money(credits), money(debits - credits))
+                       .arg(none);
+    text += QStringLiteral("  COD_CUEN                     Débitos            Créditos\n");
+    for (const auto& [account, sums] : accounts)
+      text += QStringLiteral("  %1%2%3\n")
+                  .arg(account.leftJustified(16), money(sums.first).rightJustified(20),
+                       money(sums.second).rightJustified(20));
+    return text;
+  }
+
+  SmallCompany scene;
+  // A line whose account does not fit its column, and one of no nature.
+  const Line march[2] = {{"51050601999999999", "C", 23461}, {"13050501", "X", 700}};
+};
+
+TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
+  const Outcome run = review();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString(); // 1234.61 against 1000.00 and 234.61
+  EXPECT_EQ(run.out, QStringLiteral("1 valor no cabía en su columna y se cortó (COD_CUEN).\n") +
+                         expectedTotals() +
+                         QStringLiteral("Valores cortados a su columna: 1 (COD_CUEN)\n"
+                                        "Caracteres escritos como '?': 0\n"));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(2, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
+}
+
+TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
+  scene.movement(dt(2024, 3, 12), QStringLiteral("11050501,\"CAJA\""), "D", 0.01);
+  const Outcome run = review({QStringLiteral("--formato"), QStringLiteral("csv")});
+  EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("COD_CUEN,DEBITOS,CREDITOS\n"
+                                    "\"11050501,\"\"CAJA\"\"\",0.01,0.00\n"
+                                    "13050501,0.00,0.00\n"
+                                    "25050501,0.00,1000.00\n"
+                                    "51050601,1234.61,0.00\n"
+                                    "5105060199999999,0.00,234.61\n"));
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Diferencia: 0.01\n"))) << run.err.toStdString();
+}
+
+// "verificar" on what the export wrote, then on the same file spoilt, with a leftover beside it.
+TEST(TarvelVerify, ExitsWithZeroFiveOrSixAndShowsWhereTheFileIsWrong) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 12), QStringLiteral("25050501"), "C", 234.61);
+  ASSERT_EQ(scene.exportMarch().exitCode, 0);
+  const QStringList verify = {QStringLiteral("verificar"), scene.output};
+  Outcome check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+  EXPECT_TRUE(check.out.endsWith(QStringLiteral("El archivo tiene la forma del plano y cuadra.\n")));
+
+  QFile file(scene.output);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray good = file.readAll();
+  QByteArray unbalanced = good;
+  unbalanced.chop(kLineBytes); // the last credit goes
+  file.resize(0);
+  file.write(unbalanced);
+  file.flush();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 5) << check.out.toStdString();
+
+  QByteArray spoilt = good;
+  spoilt.replace(kLineBytes + 299, 2, "\xC3\xA9"); // UTF-8 in the second line's description
+  file.resize(0);
+  file.write(spoilt);
+  file.close();
+  QFile leftover(scene.output + QStringLiteral(".tmp-a8Zk3Q"));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.write(good.first(kLineBytes));
+  leftover.close();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 6);
+  EXPECT_TRUE(check.out.contains(
+      QStringLiteral("\n2:300 OBS_ERVA: texto en UTF-8 ('é') en lugar de Windows-1252\n")))
+      << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\n  %1 (1 líneas, ").arg(leftover.fileName())))
+      << check.out.toStdString();
+}
+
 // Enough demo movements over the half year that a stop always lands during the build: it takes
 // seconds where the first progress line comes a tenth of a second after it starts.
 class DemoHalfYear : public ::testing::Test {
@@ -263,6 +403,7 @@ protected:
     EXPECT_TRUE(out.contains(QStringLiteral("Líneas: %1\n").arg(written)));
     EXPECT_TRUE(out.contains(QStringLiteral("Movimientos marcados: 0\n")));
     EXPECT_EQ(generatedCount(db), generatedBefore);
+    expectWellFormed(output);
   }
 
   TestDatabase db;
