@@ -12,6 +12,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "host/appserver/ServerRegistry.h"
+#include "host/tarvel/InterfaceFileCheck.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
@@ -212,6 +213,11 @@ protected:
     EXPECT_EQ(lines.takeLast(), QString());
     return lines;
   }
+  // The lines of a file the run wrote, which the host's checker finds well formed.
+  static QStringList exportedLines(const QString& file) {
+    EXPECT_TRUE(tarvel::checkInterfaceFile(file).wellFormed()) << file.toStdString();
+    return linesOf(file);
+  }
   // The account of every line (columns 27 to 42).
   static QStringList accountsOf(const QStringList& lines) {
     QStringList accounts;
@@ -244,7 +250,7 @@ TEST_P(GenerationRun, WithoutTheStateChangeWritesTheFileAndCallsNothingRemote) {
   const std::vector<Row> before = movements();
   ASSERT_EQ(run(false), QString());
   EXPECT_EQ(remoteCalls(), 0);
-  QStringList accounts = accountsOf(linesOf(path));
+  QStringList accounts = accountsOf(exportedLines(path));
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
   expectUnchanged(before);
@@ -260,7 +266,7 @@ TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
   ASSERT_EQ(run(true), QString());
   const rtl::TDateTime end = rtl::now();
   EXPECT_EQ(remoteCalls(), 1);
-  const QStringList exported = accountsOf(linesOf(path));
+  const QStringList exported = accountsOf(exportedLines(path));
   ASSERT_EQ(exported.size(), 10);
   const std::vector<Row> after = movements();
   ASSERT_EQ(after.size(), before.size());
@@ -378,7 +384,7 @@ TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
   EXPECT_EQ(message, QStringLiteral("Error al generar el plano: No se pudo reemplazar el archivo "
                                     "%1: %2. El archivo generado quedó en %3")
                          .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)), temporary));
-  QStringList accounts = accountsOf(linesOf(temporary)); // the exported data is all there
+  QStringList accounts = accountsOf(exportedLines(temporary)); // the exported data is all there
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
 }
@@ -397,7 +403,7 @@ TEST_P(GenerationRun, AStopAfterThreeOfTenWritesThreeLinesAndMarksNothing) {
                    [] { FrmInfoP50->BDetenerProceso->click(); });
     ASSERT_EQ(run(c.cambiarEstado), QString());
     EXPECT_TRUE(stop.done());
-    EXPECT_EQ(linesOf(path).size(), 3);
+    EXPECT_EQ(exportedLines(path).size(), 3);
     EXPECT_EQ(remoteCalls(), 0);
     expectUnchanged(before);
     EXPECT_EQ(module->dialogs.messages,
@@ -436,7 +442,7 @@ TEST_P(GenerationRun, AZeroResultIsSuccessWhateverTheThirdArgumentHolds) {
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
       10);
-  EXPECT_EQ(linesOf(path).size(), 10);
+  EXPECT_EQ(exportedLines(path).size(), 10);
   EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
 }
 
@@ -497,6 +503,7 @@ TEST_P(GenerationRun, TheMessageTellsOfValuesCutAndCharactersWrittenAsQuestionMa
     openMovements();
     ASSERT_EQ(run(false), QString());
     EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path + c.lines});
+    EXPECT_EQ(exportedLines(path).size(), 10); // cut or not, every value stays in its column
     // The next case starts from the fixture's accounts again.
     db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '510501' WHERE COD_CUEN = "
                            "'51050123456789012'"));
