@@ -25,21 +25,23 @@ template <typename Counts> qsizetype totalOf(const Counts& counts) {
   return n;
 }
 
+// A line of the report: how many, said in the singular or the plural, and in which fields.
+template <typename Counts>
+QString reportLine(const Counts& counts, const QString& one, const QString& many) {
+  const qsizetype n = totalOf(counts);
+  if (n == 0)
+    return {};
+  return QStringLiteral("\r\n%1 %2 %3.").arg(n).arg(n == 1 ? one : many, fieldList(counts));
+}
+
 } // namespace
 
 QString AlteredValues::report() const {
-  QString lines;
-  if (const qsizetype n = totalOf(replaced_))
-    lines += QStringLiteral("\r\n%1 %2 como '?' %3.")
-                 .arg(n)
-                 .arg(n == 1 ? QStringLiteral("carácter no existe en la página de códigos y se escribió")
-                             : QStringLiteral("caracteres no existen en la página de códigos y se escribieron"),
-                      fieldList(replaced_));
-  if (const qsizetype n = totalOf(cut_))
-    lines += QStringLiteral("\r\n%1 %2 %3.")
-                 .arg(n)
-                 .arg(n == 1 ? QStringLiteral("valor no cabía en su columna y se cortó")
-                             : QStringLiteral("valores no cabían en su columna y se cortaron"),
-                      fieldList(cut_));
-  return lines;
+  return reportLine(
+             replaced_,
+             QStringLiteral("carácter no existe en la página de códigos y se escribió como '?'"),
+             QStringLiteral("caracteres no existen en la página de códigos y se escribieron "
+                            "como '?'")) +
+         reportLine(cut_, QStringLiteral("valor no cabía en su columna y se cortó"),
+                    QStringLiteral("valores no cabían en su columna y se cortaron"));
 }

@@ -1,8 +1,8 @@
 #include "host/tarvel/InterfaceFileCheck.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 #include "host/tarvel/InterfaceLayout.h"
 #include "host/tarvel/Windows1252.h"
@@ -99,9 +99,10 @@ void Checker::checkLine(QByteArrayView line) {
   check_.totals.add(line);
   checkBytes(line);
   if (line.size() != kLineWidth) {
-    report(static_cast<int>(std::min<qsizetype>(line.size(), kLineWidth)) + 1,
-           QStringLiteral("la línea tiene %1 bytes y debe tener %2").arg(line.size()).arg(kLineWidth),
-           QStringLiteral("fin de línea"));
+    report(
+        static_cast<int>(std::min<qsizetype>(line.size(), kLineWidth)) + 1,
+        QStringLiteral("la línea tiene %1 bytes y debe tener %2").arg(line.size()).arg(kLineWidth),
+        QStringLiteral("fin de línea"));
     return; // the fields of a line of another length are not where they belong
   }
   for (const LayoutField& f : interfaceLayout())
@@ -121,10 +122,11 @@ void Checker::checkBytes(QByteArrayView line) {
                          .arg(QString::fromUtf8(line.sliced(i, n))));
       i += n - 1;
     } else if (byte < 0x20 || byte == 0x7F) {
-      report(column, QStringLiteral("carácter de control 0x%1").arg(int(byte), 2, 16, QLatin1Char('0')));
-    } else if (!windows1252Char(byte)) {
       report(column,
-             QStringLiteral("el byte 0x%1 no existe en Windows-1252").arg(int(byte), 2, 16, QLatin1Char('0')));
+             QStringLiteral("carácter de control 0x%1").arg(int(byte), 2, 16, QLatin1Char('0')));
+    } else if (!windows1252Char(byte)) {
+      report(column, QStringLiteral("el byte 0x%1 no existe en Windows-1252")
+                         .arg(int(byte), 2, 16, QLatin1Char('0')));
     }
   }
 }
@@ -163,10 +165,12 @@ void Checker::checkDate(QByteArrayView value, const LayoutField& f) {
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
     shaped = shaped && value[i] >= '0' && value[i] <= '9';
   if (!shaped) {
-    report(f.column, QStringLiteral("%1 no es una fecha dd%2mm%2aaaa").arg(quoted(value)).arg(separator));
+    report(f.column,
+           QStringLiteral("%1 no es una fecha dd%2mm%2aaaa").arg(quoted(value)).arg(separator));
     return;
   }
-  const QDate date(value.sliced(6, 4).toInt(), value.sliced(3, 2).toInt(), value.sliced(0, 2).toInt());
+  const QDate date(value.sliced(6, 4).toInt(), value.sliced(3, 2).toInt(),
+                   value.sliced(0, 2).toInt());
   if (!date.isValid())
     report(f.column, QStringLiteral("%1 no es una fecha del calendario").arg(quoted(value)));
 }
@@ -185,12 +189,15 @@ void Checker::checkAmount(QByteArrayView value, const LayoutField& f) {
     ++i;
   const int column = f.column + static_cast<int>(i);
   if (i < value.size() && blank(value.sliced(i)) && i > digits)
-    report(column, QStringLiteral("el importe %1 no está alineado a la derecha").arg(quoted(value.trimmed())));
+    report(
+        column,
+        QStringLiteral("el importe %1 no está alineado a la derecha").arg(quoted(value.trimmed())));
   else if (i < value.size())
     report(column, QStringLiteral("%1 no es un dígito en el importe %2")
                        .arg(quoted(value.sliced(i, 1)), quoted(value.trimmed())));
   else if (i == digits)
-    report(column - 1, QStringLiteral("el importe %1 no tiene dígitos").arg(quoted(value.trimmed())));
+    report(column - 1,
+           QStringLiteral("el importe %1 no tiene dígitos").arg(quoted(value.trimmed())));
 }
 
 } // namespace

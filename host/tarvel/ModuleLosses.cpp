@@ -15,10 +15,11 @@ void read(const QString& line, const QRegularExpression& pattern, LossCount& cou
 } // namespace
 
 ModuleLosses lossesIn(const QStringList& messages) {
-  static const QRegularExpression cut(
-      QStringLiteral("^(\\d+) (?:valores no cabían|valor no cabía) en su columna .*\\((.*)\\)\\.$"));
-  static const QRegularExpression replaced(QStringLiteral(
-      "^(\\d+) (?:caracteres no existen|carácter no existe) en la página de códigos .*\\((.*)\\)\\.$"));
+  static const QRegularExpression cut(QStringLiteral(
+      "^(\\d+) (?:valores no cabían|valor no cabía) en su columna .*\\((.*)\\)\\.$"));
+  static const QRegularExpression replaced(
+      QStringLiteral("^(\\d+) (?:caracteres no existen|carácter no existe) en la página de códigos "
+                     ".*\\((.*)\\)\\.$"));
   ModuleLosses losses;
   for (const QString& message : messages)
     for (const QString& line : message.split(u'\n')) {

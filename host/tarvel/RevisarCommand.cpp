@@ -36,7 +36,8 @@ void printMessages(const ExportOutcome& run, const QString& file, std::ostream& 
 int review(const RevisarOptions& o, const LoadValues& values) {
   const QTemporaryDir dir;
   if (!dir.isValid())
-    throw rtl::Exception(QStringLiteral("No se pudo crear la carpeta temporal: ") + dir.errorString());
+    throw rtl::Exception(QStringLiteral("No se pudo crear la carpeta temporal: ") +
+                         dir.errorString());
   const QString file = dir.filePath(QStringLiteral("revision.txt"));
   const ExportOutcome run = runModuleExport(o.run, values, file, false);
   const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;

@@ -23,16 +23,15 @@ long long lineCount(const QString& path) {
 
 std::vector<RunLeftover> leftoversBeside(const QString& target) {
   const QFileInfo info(target);
-  const QRegularExpression name(
-      QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName()) +
-                                          QStringLiteral("\\.tmp-[A-Za-z0-9]{6}")));
+  const QRegularExpression name(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.tmp-[A-Za-z0-9]{6}")));
   std::vector<RunLeftover> found;
   const QFileInfoList files =
       info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo& file : files)
     if (name.match(file.fileName()).hasMatch())
-      found.push_back({file.absoluteFilePath(), lineCount(file.absoluteFilePath()),
-                       file.lastModified()});
+      found.push_back(
+          {file.absoluteFilePath(), lineCount(file.absoluteFilePath()), file.lastModified()});
   return found;
 }
 
