@@ -50,4 +50,5 @@ void MovementTotals::refresh() {
               .arg(s.count)
               .arg(s.count == 1 ? QStringLiteral("movimiento") : QStringLiteral("movimientos"),
                    money(s.debitCents), money(s.creditCents)));
+  repaint(); // a status label shows its change at once, also while a run holds the thread
 }

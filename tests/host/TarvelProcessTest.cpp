@@ -321,6 +321,11 @@ TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
   const QStringList added(2, QStringLiteral("P ANTES"));
   EXPECT_EQ(states(scene.db), untouched() + added);
+  // The export tells the same in its output.
+  const Outcome exported = scene.exportMarch();
+  EXPECT_TRUE(
+      exported.out.contains(QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
+      << exported.out.toStdString();
 }
 
 TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
