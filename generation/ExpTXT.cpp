@@ -1,5 +1,6 @@
 #include <QHash>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "generation/AnsiCodePage.h"
@@ -48,7 +49,8 @@ qsizetype replacedCharacters(QStringView text, QByteArrayView bytes) {
 } // namespace
 
 // Which fields of the line just written hold characters the page has not; the line and the
-// length of every field's part of it are given.
+// length of every field's part of it are given. The parts go through an encoder of their own,
+// so that the state of a stateful page in the file's encoder stays as the file needs it.
 void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
                                 const std::vector<qsizetype>& lengths) {
   QByteArray bytes;
@@ -57,6 +59,7 @@ void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QSt
     const QStringView part = line.mid(start, std::min(lengths[i], line.size() - start));
     bytes.resize(0);
     encoder.append(part, bytes);
+    encoder.finish(bytes);
     if (const qsizetype n = replacedCharacters(part, bytes))
       alteredValues_.addReplaced(static_cast<int>(i),
                                  DataSet.Fields(static_cast<int>(i)).FieldName(), n);
@@ -72,6 +75,7 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
   content.reserve(DataSet.RecordCount() * (lineWidth(widths) + 1));
   QString line;
   std::vector<qsizetype> lengths;
+  std::optional<AnsiEncoder> fieldEncoder; // made once a line needs it: few runs do
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
     line.resize(0);
     lengths.clear();
@@ -89,7 +93,8 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
     const QByteArrayView written = QByteArrayView(content).sliced(start);
     if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
         replacedCharacters(line, written) > 0)
-      countReplaced(DataSet, encoder, line, lengths);
+      countReplaced(DataSet, fieldEncoder ? *fieldEncoder : fieldEncoder.emplace(ansiCodePage()),
+                    line, lengths);
     encoder.append(u"\r\n", content);
   }
   encoder.finish(content);
