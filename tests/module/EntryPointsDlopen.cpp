@@ -586,6 +586,9 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
   if (const char *file = std::getenv("QNMDALVO_CAPTURA")) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
   }
+  movements->Close();
+  EXPECT_EQ(child<QLabel>(form, "LblTotales")->text(),
+            "0 movimientos    Débitos: 0.00    Créditos: 0.00");
   // The host window owns the form now; unloading must still free it first.
   module().QOpUnLoadDll();
   EXPECT_EQ(host.findChild<QWidget *>(QStringLiteral("FrmNmDalvo")), nullptr);
