@@ -15,6 +15,8 @@ public:
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
 
   bool stopRequested() const { return stopRequested_; }
+  // The count of done items the window showed last.
+  int lastDone() const { return lastDone_; }
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
 

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -673,6 +675,36 @@ TEST(AmountText, WholeUnitsAndTwoDigitsOfHundredths) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(amountText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+// What the 17 columns of an amount can hold keeps its text; anything else has none.
+TEST(AmountText, WithinAWidthOnlyNumbersWhoseTextFits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* text; // null: none
+  } cases[] = {
+      {2.75, "275"},
+      {12345678901234.56, "1234567890123456"},
+      {-12345678901234.56, "-1234567890123456"},
+      {99999999999999.5, "9999999999999950"},
+      {100000000000000.5, "10000000000000050"}, // 17 characters, the widest
+      {-10000000000000.5, "-1000000000000050"},
+      {-100000000000000.5, nullptr}, // the sign makes 18
+      {1e15, nullptr},
+      {1e17, nullptr},
+      {1e300, nullptr},
+      {inf, nullptr},
+      {-inf, nullptr},
+      {std::numeric_limits<double>::quiet_NaN(), nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QString> text = amountTextWithin(c.value, 17);
+    if (c.text)
+      EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.value;
+    else
+      EXPECT_EQ(text, std::nullopt) << c.value;
+  }
 }
 
 TEST(AmountText, ThirdPartyAsGeneralDecimalText) {
