@@ -92,6 +92,7 @@ struct Acum {
   int company = 1;
   int conc = 0;        // 0: the movement's concept
   double employee = 0; // 0: the movement's third party
+  int hour = 0;
 };
 
 struct BaseCase {
@@ -209,7 +210,8 @@ protected:
         QStringLiteral("INSERT INTO NM_ACUMU (COD_EMPR, COD_EMPL, COD_CONC, FEC_ACUM, TIP_NOMI, "
                        "VAL_ACUM, VAL_TOTA) VALUES (:E, :P, :C, :F, :T, :V, 0)"),
         {Variant::int16(a.company), Variant::real(a.employee != 0 ? a.employee : *m.terc),
-         Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day), Variant(a.kind),
+         Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day, a.hour),
+         Variant(a.kind),
          Variant::real(a.value)});
   }
 
@@ -609,6 +611,13 @@ const BaseCase kWithBases[] = {
      baseMovement(71, 2010, 8, 40),
      {{3, 5, "N", 40}, {3, 15, "D", 40}, {3, 25, "D", 41}},
      baseRecord("0000000000002010", kMark, "             4000")},
+    // The range is the form's whole days: the last day's evening is in it, the next midnight not.
+    {"TheLastDaysEveningIsInTheRange",
+     baseMovement(72, 2012, 4.5, 10),
+     {{3, 5, "N", 10},
+      {.month = 3, .day = 31, .kind = "N", .value = 11, .hour = 18},
+      {4, 1, "D", 10}},
+     baseRecord("0000000000002012", kMark, "             1000")},
     {"FirstOfKindDDecidesNewestOfAnotherKind",
      baseMovement(71, 2011, 8, 40),
      {{3, 5, "D", 2}, {3, 15, "D", 40}, {3, 25, "N", 1}},
