@@ -238,6 +238,42 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
   }
 }
 
+// The demo's own data, as the demo script exports it: March of company 1, marked. The file holds
+// exactly company 1's pending movements of the month, times of day on the 31st among them, and
+// afterwards none of them is pending while the other companies' movements are as they were.
+TEST(DemoMarch, ExportsAndMarksEveryPendingMovementOfTheChosenCompanyAndNoOther) {
+  TestDatabase db;
+  tarvel::insertDemoData(db.db(), 20000, 7);
+  const auto count = [&](const char* condition) {
+    return static_cast<long long>(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE FEC_PROC >= :A AND "
+                                 "FEC_PROC < :B AND %1")
+                      .arg(QLatin1String(condition)),
+                  {dt(2024, 3, 1), dt(2024, 4, 1)})
+            .toDouble());
+  };
+  const long long pending = count("COD_EMPR = 1 AND EST_MOVI = 'P'");
+  const long long others = count("COD_EMPR <> 1 AND EST_MOVI = 'G'");
+  ASSERT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE COD_EMPR = 1 AND "
+                                     "FEC_PROC > :A AND FEC_PROC < :B"),
+                      {dt(2024, 3, 31), dt(2024, 4, 1)})
+                .toDouble(),
+            0)
+      << "the demo has movements of the 31st with a time of day";
+  ASSERT_GT(count("COD_EMPR <> 1 AND EST_MOVI = 'P'"), 0);
+  QTemporaryDir dir;
+  const QString output = dir.filePath(QStringLiteral("marzo.txt"));
+  const Outcome run =
+      runTarvel(exportArgs(db.path(), output) + QStringList{QStringLiteral("--marcar-generados")},
+                dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: %1\n").arg(pending))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Movimientos marcados: %1\n").arg(pending)));
+  EXPECT_EQ(QFile(output).size(), pending * kLineBytes);
+  EXPECT_EQ(count("COD_EMPR = 1 AND EST_MOVI = 'P'"), 0);
+  EXPECT_EQ(count("COD_EMPR <> 1 AND EST_MOVI = 'G'"), others);
+}
+
 // The demo's half year, exported and marked, stopped by Ctrl-C. The program is started with
 // Ctrl-C held back (a blocked SIGINT, as a signal mask passes to a new program), and the signal
 // is sent at once: it waits, pending, until the run takes it, so the stop always lands during the
