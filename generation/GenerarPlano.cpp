@@ -65,11 +65,12 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     const int movements = QryNmNcmov->RecordCount();
     const int records = CdsPlano.RecordCount();
     if (records < movements) {
-      vcl::ShowMessage(QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
-                                      "no se generó el plano ni se actualizó el estado de los "
-                                      "movimientos.")
-                           .arg(records)
-                           .arg(movements));
+      vcl::ShowMessage(
+          QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
+                         "no se generó el plano ni se actualizó el estado de los "
+                         "movimientos.")
+              .arg(records)
+              .arg(movements));
       return;
     }
     PendingFile file = PrepararTXT(CdsPlano, Archivo);

@@ -117,10 +117,9 @@ protected:
                            "VALUES (1, 12, 'SUELDO')"));
     // Ten pending movements of January, both ends of the range among them: the last one has a
     // time of day.
-    const Variant days[] = {dt(2024, 1, 1),  dt(2024, 1, 4),  dt(2024, 1, 7),
-                            dt(2024, 1, 10), dt(2024, 1, 13), dt(2024, 1, 16),
-                            dt(2024, 1, 19), dt(2024, 1, 22), dt(2024, 1, 25),
-                            dt(2024, 1, 31, 18)};
+    const Variant days[] = {dt(2024, 1, 1),  dt(2024, 1, 4),     dt(2024, 1, 7),  dt(2024, 1, 10),
+                            dt(2024, 1, 13), dt(2024, 1, 16),    dt(2024, 1, 19), dt(2024, 1, 22),
+                            dt(2024, 1, 25), dt(2024, 1, 31, 18)};
     for (int i = 0; i < 10; ++i)
       movement(1, days[i], "P", QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
     // Rows the run must leave alone: other states, outside the range, other companies.
@@ -397,8 +396,8 @@ TEST_P(GenerationRun, AStopAfterThreeOfTenDeliversNoFileAndMarksNothing) {
   const QByteArray old = "plano anterior\r\nsegunda l\xednea\r\n";
   for (bool cambiarEstado : {true, false}) {
     for (bool existing : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "cambiarEstado " << cambiarEstado << ", existing "
-                                      << existing);
+      SCOPED_TRACE(testing::Message()
+                   << "cambiarEstado " << cambiarEstado << ", existing " << existing);
       QFile::remove(path);
       if (existing) {
         QFile file(path);
@@ -487,8 +486,7 @@ TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
       {"NaN debit", "VAL_TRAN", "D", std::numeric_limits<double>::quiet_NaN(), "nan en VAL_DEBL"},
       {"infinite debit", "VAL_TRAN", "D", inf, "inf en VAL_DEBL"},
       {"negative infinite credit", "VAL_TRAN", "C", -inf, "-inf en VAL_CREL"},
-      {"1e15 credit, one digit too many", "VAL_TRAN", "C", 1e15,
-       "1000000000000000.00 en VAL_CREL"},
+      {"1e15 credit, one digit too many", "VAL_TRAN", "C", 1e15, "1000000000000000.00 en VAL_CREL"},
       {"1e17 debit, beyond the cents' integer", "VAL_TRAN", "D", 1e17,
        "100000000000000000.00 en VAL_DEBL"},
       {"1e15 withholding base", "VAL_BASE", "D", 1e15, "1000000000000000.00 en VAL_BASE"},

@@ -211,8 +211,7 @@ protected:
                        "VAL_ACUM, VAL_TOTA) VALUES (:E, :P, :C, :F, :T, :V, 0)"),
         {Variant::int16(a.company), Variant::real(a.employee != 0 ? a.employee : *m.terc),
          Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day, a.hour),
-         Variant(a.kind),
-         Variant::real(a.value)});
+         Variant(a.kind), Variant::real(a.value)});
   }
 
   // The form opens these on every change of company; until it does, open them as it will.

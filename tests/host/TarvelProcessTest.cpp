@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -267,7 +267,8 @@ TEST(DemoMarch, ExportsAndMarksEveryPendingMovementOfTheChosenCompanyAndNoOther)
       runTarvel(exportArgs(db.path(), output) + QStringList{QStringLiteral("--marcar-generados")},
                 dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: %1\n").arg(pending))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: %1\n").arg(pending)))
+      << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("Movimientos marcados: %1\n").arg(pending)));
   EXPECT_EQ(QFile(output).size(), pending * kLineBytes);
   EXPECT_EQ(count("COD_EMPR = 1 AND EST_MOVI = 'P'"), 0);
@@ -296,10 +297,10 @@ protected:
   // The module's own account of a stop: no file delivered, nothing marked.
   void expectStoppedRun(const QString& out) {
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(
-                               "El proceso fue detenido: se construyeron (\\d+) de (\\d+) "
-                               "registros; no se generó el plano ni se actualizó el estado de los "
-                               "movimientos.\n"))
+        QRegularExpression(
+            QStringLiteral("El proceso fue detenido: se construyeron (\\d+) de (\\d+) "
+                           "registros; no se generó el plano ni se actualizó el estado de los "
+                           "movimientos.\n"))
             .match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
     EXPECT_LT(m.captured(1).toLongLong(), m.captured(2).toLongLong());
@@ -348,7 +349,8 @@ TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItDeliversNoFileAndMarksNothing
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")))
+  EXPECT_TRUE(
+      run.err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")))
       << run.err.toStdString();
   // Not a terminal: plain lines, never a carriage return or an escape sequence.
   EXPECT_FALSE(run.err.contains(u'\r'));
