@@ -58,7 +58,7 @@ void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QSt
   for (size_t i = 0; i < lengths.size() && start < line.size(); start += lengths[i++]) {
     const QStringView part = line.mid(start, std::min(lengths[i], line.size() - start));
     bytes.resize(0);
-    encoder.append(part, bytes);
+    encoder.appendLine(part, bytes); // its line end holds no "?"
     encoder.finish(bytes);
     if (const qsizetype n = replacedCharacters(part, bytes))
       alteredValues_.addReplaced(static_cast<int>(i),
@@ -88,14 +88,13 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
     }
     line.chop(1); // the file carries one column less than the record
     const qsizetype start = content.size();
-    encoder.append(line, content);
+    encoder.appendLine(line, content);
     // Most lines hold no "?" at all; only those are looked at field by field.
     const QByteArrayView written = QByteArrayView(content).sliced(start);
     if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
         replacedCharacters(line, written) > 0)
       countReplaced(DataSet, fieldEncoder ? *fieldEncoder : fieldEncoder.emplace(ansiCodePage()),
                     line, lengths);
-    encoder.append(u"\r\n", content);
   }
   encoder.finish(content);
   return content;

@@ -31,8 +31,10 @@ int runExport(const ExportCommandOptions& o) {
     const ExportOutcome run = runModuleExport(o.run, values, output, o.markGenerated);
     for (const QString& message : run.messages)
       std::cout << message.toStdString() << '\n';
-    printSummary(output, run.summary, o.markGenerated && !run.stopped() ? run.summary.lines : 0);
-    return run.stopped() ? kStopped : kDone;
+    if (!run.delivered)
+      return kStopped;
+    printSummary(output, run.summary, o.markGenerated ? run.summary.lines : 0);
+    return kDone;
   });
 }
 

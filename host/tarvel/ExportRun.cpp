@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <iostream>
 
 #include "host/components/TQSDBQbe.h"
@@ -54,6 +55,13 @@ long long selectedCount(QWidget* form) {
   return text.section(u' ', -1).remove(u':').toLongLong();
 }
 
+// Whether the module told that it wrote the file.
+bool delivered(const vcl::ScriptedDialogs& dialogs) {
+  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
+    return m.startsWith(QLatin1String("Se genero correctamente el plano"));
+  });
+}
+
 QString hostUserCode() {
   const QString user = qEnvironmentVariable("USER", QStringLiteral("TARVEL"));
   return user.left(8).toUpper();
@@ -95,8 +103,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   child<QLineEdit>(form, "EdFechaFinal").setText(to);
   child<TQSDBQbe>(form, "QSDBQbe1").click();
   raiseShownErrors(dialogs);
-  ExportOutcome outcome;
-  outcome.selected = selectedCount(form);
+  const long long selected = selectedCount(form);
   child<QLineEdit>(form, "EdTipDoc").setText(QString::fromStdString(o.documentType));
   child<QLineEdit>(form, "EdConDoc").setText(QString::fromStdString(o.documentConcept));
   child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
@@ -104,10 +111,17 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   TerminalProgress progress;
   child<QPushButton>(form, "BitBtnAcepta").click();
   raiseShownErrors(dialogs);
-  outcome.summary = summarizeInterfaceFile(output);
-  progress.finish(outcome.summary.lines, outcome.selected);
+  ExportOutcome outcome;
   for (const QString& message : dialogs.messages)
     outcome.messages << terminalText(message);
+  // A stopped run delivers no file and marks nothing; the module's message says how far it got.
+  outcome.delivered = !progress.stopRequested() || delivered(dialogs);
+  if (!outcome.delivered) {
+    progress.finish(progress.lastDone(), selected);
+    return outcome;
+  }
+  outcome.summary = summarizeInterfaceFile(output);
+  progress.finish(outcome.summary.lines, selected);
   return outcome;
 }
 

@@ -29,10 +29,9 @@ struct UsageError : rtl::Exception {
 };
 
 struct ExportOutcome {
-  FileSummary summary;
-  long long selected = 0;
-  QStringList messages; // the module's, with terminal line breaks
-  bool stopped() const { return summary.lines < selected; }
+  bool delivered = false; // the module wrote the file; a stopped build delivers none
+  FileSummary summary;    // of the file, when delivered
+  QStringList messages;   // the module's, with terminal line breaks
 };
 
 // Loads the module and runs the export into the file; fails with the message the module showed.

@@ -43,14 +43,14 @@ int review(const RevisarOptions& o, const LoadValues& values) {
   const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;
   std::ostream& notes = csv ? std::cerr : std::cout; // a CSV on stdout stays a table
   printMessages(run, file, notes);
+  if (!run.delivered)
+    return kStopped;
   printControlTotals(run.summary, notes);
   const ModuleLosses losses = lossesIn(run.messages);
   printLoss("Valores cortados a su columna: ", losses.cut, notes);
   printLoss("Caracteres escritos como '?': ", losses.replaced, notes);
   if (csv)
     printAccountCsv(run.summary, std::cout);
-  if (run.stopped())
-    return kStopped;
   return run.summary.balances() ? kBalanced : kUnbalanced;
 }
 
