@@ -315,12 +315,17 @@ protected:
 };
 
 TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
+  // Two characters Windows-1252 has not; "ñ" it has.
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = 'AÑO ✓ Ω' WHERE COD_CUEN = "
+                               "'13050501'"));
   const Outcome run = review();
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString(); // 1234.61 against 1000.00 and 234.61
-  EXPECT_EQ(run.out, QStringLiteral("1 valor no cabía en su columna y se cortó (COD_CUEN).\n") +
+  EXPECT_EQ(run.out, QStringLiteral("2 caracteres no existen en la página de códigos y se "
+                                    "escribieron como '?' (OBS_ERVA).\n"
+                                    "1 valor no cabía en su columna y se cortó (COD_CUEN).\n") +
                          expectedTotals() +
                          QStringLiteral("Valores cortados a su columna: 1 (COD_CUEN)\n"
-                                        "Caracteres escritos como '?': 0\n"));
+                                        "Caracteres escritos como '?': 2 (OBS_ERVA)\n"));
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
   const QStringList added(2, QStringLiteral("P ANTES"));
   EXPECT_EQ(states(scene.db), untouched() + added);
