@@ -262,12 +262,16 @@ protected:
                      static_cast<double>(l.cents) / 100);
   }
 
-  Outcome review(const QStringList& extra = {}) {
+  // The export's options less the file.
+  QStringList reviewArgs() const {
     QStringList args = exportArgs(scene.db.path(), scene.output);
-    const qsizetype output = args.indexOf(QStringLiteral("--salida"));
-    args.remove(output, 2);
+    args.remove(args.indexOf(QStringLiteral("--salida")), 2);
     args[0] = QStringLiteral("revisar");
-    return runTarvel(args + extra, scene.dir.path());
+    return args;
+  }
+
+  Outcome review(const QStringList& extra = {}) {
+    return runTarvel(reviewArgs() + extra, scene.dir.path());
   }
 
   // The fixture's pending movements of March, and those added here.
@@ -334,6 +338,28 @@ TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
   EXPECT_TRUE(
       exported.out.contains(QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
       << exported.out.toStdString();
+}
+
+// A Ctrl-C pending when the run starts stops the build at its first movement: no totals of a
+// file that was never whole.
+TEST_F(Review, AStoppedBuildGivesTheModuleMessageAndNoTotals) {
+  QProcess process;
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  });
+  start(process, reviewArgs(), scene.dir.path());
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("El proceso fue detenido: se construyeron ")))
+      << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("Líneas:")));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(2, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
 }
 
 TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
