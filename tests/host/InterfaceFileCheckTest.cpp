@@ -16,103 +16,26 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-struct Column {
-  QByteArray text;
-  int width;
-  bool right = false;
-};
-
-// A line from its 27 columns as the ERP reads them, with CR LF.
-QByteArray line(std::initializer_list<Column> columns) {
-  QByteArray bytes;
-  for (const Column& c : columns)
-    bytes += c.right ? c.text.rightJustified(c.width, ' ') : c.text.leftJustified(c.width, ' ');
+// A line of blanks with the texts at their columns (from 1), and CR LF.
+QByteArray line(std::initializer_list<std::pair<int, QByteArray>> texts) {
+  QByteArray bytes(365, ' ');
+  for (const auto& [column, text] : texts)
+    bytes.replace(column - 1, text.size(), text);
   return bytes + "\r\n";
 }
 
 // A debit, a credit with a support document and a withholding mark, and a line of no amount.
+// Columns: 1 type, 5 concept, 17 date, 27 account, 43 profit centre, 59 third party, 75 to 118
+// support document, 170 base, 265 debit, 282 credit, 299 description, 363 "1".
 QByteArray goodFile() {
-  return line({{"NM", 4},
-               {"12", 4},
-               {"", 8},
-               {"05/03/2024", 10},
-               {"51050601", 16},
-               {"ABC", 16, true},
-               {"0000000000001001", 16},
-               {"", 4},
-               {"", 16},
-               {"", 2},
-               {"", 2},
-               {"", 10},
-               {"", 10},
-               {"", 10},
-               {"", 17},
-               {"", 8},
-               {"", 16},
-               {"", 17},
-               {"", 17},
-               {"", 17},
-               {"", 10},
-               {"", 17},
-               {"", 17},
-               {"123456", 17, true},
-               {"", 17},
-               {"NOMINA 2024-03", 64},
-               {"1", 3}}) +
-         line({{"NM", 4},
-               {"12", 4},
-               {"", 8},
-               {"29/02/2024", 10},
-               {"25050501", 16},
-               {"", 16, true},
-               {"0000000000001001", 16},
-               {"CC", 4},
-               {"29-02-2024", 16},
-               {"1", 2},
-               {"", 2},
-               {"29/02/2024", 10},
-               {"07/03/2024", 10},
-               {"", 10},
-               {"", 17},
-               {"", 8},
-               {"", 16},
-               {"1", 17, true},
-               {"", 17},
-               {"", 17},
-               {"", 10},
-               {"", 17},
-               {"", 17},
-               {"", 17},
-               {"-100000", 17, true},
-               {"SEGURIDAD SOCIAL 2024-02", 64},
-               {"1", 3}}) +
-         line({{"NM", 4},
-               {"12", 4},
-               {"", 8},
-               {"31/03/2024", 10},
-               {"51050601", 16},
-               {"", 16},
-               {"0000000000000000", 16},
-               {"", 4},
-               {"", 16},
-               {"", 2},
-               {"", 2},
-               {"", 10},
-               {"", 10},
-               {"", 10},
-               {"", 17},
-               {"", 8},
-               {"", 16},
-               {"", 17},
-               {"", 17},
-               {"", 17},
-               {"", 10},
-               {"", 17},
-               {"", 17},
-               {"", 17},
-               {"", 17},
-               {"AJUSTE 2024-03", 64},
-               {"1", 3}});
+  return line({{1, "NM"}, {5, "12"}, {17, "05/03/2024"}, {27, "51050601"}, {56, "ABC"},
+               {59, "0000000000001001"}, {276, "123456"}, {299, "NOMINA 2024-03"}, {363, "1"}}) +
+         line({{1, "NM"}, {5, "12"}, {17, "29/02/2024"}, {27, "25050501"},
+               {59, "0000000000001001"}, {75, "CC"}, {79, "29-02-2024"}, {95, "1"},
+               {99, "29/02/2024"}, {109, "07/03/2024"}, {186, "1"}, {292, "-100000"},
+               {299, "SEGURIDAD SOCIAL 2024-02"}, {363, "1"}}) +
+         line({{1, "NM"}, {5, "12"}, {17, "31/03/2024"}, {27, "51050601"},
+               {59, "0000000000000000"}, {299, "AJUSTE 2024-03"}, {363, "1"}});
 }
 
 // Where line n (from 1) of the good file starts.

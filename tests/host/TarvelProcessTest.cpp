@@ -85,6 +85,20 @@ Outcome runTarvel(const QStringList& args, const QString& workingDir) {
   return finished(process);
 }
 
+// The program started with Ctrl-C held back (a blocked SIGINT passes to a new program) and the
+// signal sent at once: it waits, pending, until the run takes it, so the stop always lands in
+// the build, on its first movement.
+void startInterrupted(QProcess& process, const QStringList& args, const QString& workingDir) {
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  });
+  start(process, args, workingDir);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+}
+
 // tarvel verificar: a file the export wrote is well formed, whether it balances or not.
 void expectWellFormed(const QString& file) {
   const Outcome check = runTarvel({QStringLiteral("verificar"), file}, QDir::tempPath());
@@ -344,14 +358,7 @@ TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
 // file that was never whole.
 TEST_F(Review, AStoppedBuildGivesTheModuleMessageAndNoTotals) {
   QProcess process;
-  process.setChildProcessModifier([] {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-  });
-  start(process, reviewArgs(), scene.dir.path());
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  startInterrupted(process, reviewArgs(), scene.dir.path());
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(run.out.startsWith(QStringLiteral("El proceso fue detenido: se construyeron ")))
@@ -515,14 +522,7 @@ private:
 
 TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItDeliversNoFileAndMarksNothing) {
   QProcess process;
-  process.setChildProcessModifier([] {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-  });
-  start(process, args, dir.path());
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  startInterrupted(process, args, dir.path());
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(
