@@ -64,7 +64,4 @@ private:
   std::vector<TParam> items_;
 };
 
-// The ":NAME" marks of a statement, in order of first appearance (quoted text skipped).
-DB_API std::vector<QString> statementParameterNames(const QString& sql);
-
 } // namespace db
