@@ -30,12 +30,14 @@ const Shape kShapes[] = {
     {"quoted phrases", [](qsizetype n) { return repeated(QStringLiteral("\"x = 1\" "), n); }},
     {"conditions then words",
      [](qsizetype n) {
-       return repeated(QStringLiteral("\"and x = 1\" "), n / 2) + repeated(QStringLiteral("w "), n / 2);
+       return repeated(QStringLiteral("\"and x = 1\" "), n / 2) +
+              repeated(QStringLiteral("w "), n / 2);
      }},
     {"condition words only", [](qsizetype n) { return repeated(QStringLiteral("AND "), n); }},
     {"runs of blanks", [](qsizetype n) { return repeated(QStringLiteral("a \t \x01  "), n); }},
     {"quotes inside words", [](qsizetype n) { return repeated(QStringLiteral("ab\"c d\"e "), n); }},
-    {"one unclosed quote", [](qsizetype n) { return QStringLiteral("w \"") + repeated(QStringLiteral("x "), n); }},
+    {"one unclosed quote",
+     [](qsizetype n) { return QStringLiteral("w \"") + repeated(QStringLiteral("x "), n); }},
     {"one long word", [](qsizetype n) { return QString(n, u'x'); }},
 };
 

@@ -74,9 +74,9 @@ rtl::Variant wholeNumber(const ColumnInfo& column, const char* text, int length)
     return rtl::Variant::int16(static_cast<std::int16_t>(v)); // the engine's smallint always fits
   // A bigint (a count, a sum) beyond 32 bits is not cut down to a wrong number.
   if (v < INT32_MIN || v > INT32_MAX)
-    throw rtl::Exception(
-        QStringLiteral("Valor no válido en la columna %1: '%2' no es un número entero del tamaño de la columna")
-            .arg(column.name, QString::fromUtf8(text, length)));
+    throw rtl::Exception(QStringLiteral("Valor no válido en la columna %1: '%2' no es un número "
+                                        "entero del tamaño de la columna")
+                             .arg(column.name, QString::fromUtf8(text, length)));
   return rtl::Variant::int32(static_cast<std::int32_t>(v));
 }
 

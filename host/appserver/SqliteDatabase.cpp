@@ -149,9 +149,11 @@ public:
       return rtl::Variant::null();
     switch (columns_[static_cast<size_t>(index)].type) {
     case ColumnType::SmallInt:
-      return rtl::Variant::int16(static_cast<std::int16_t>(wholeNumber(index, type, INT16_MIN, INT16_MAX)));
+      return rtl::Variant::int16(
+          static_cast<std::int16_t>(wholeNumber(index, type, INT16_MIN, INT16_MAX)));
     case ColumnType::Integer:
-      return rtl::Variant::int32(static_cast<std::int32_t>(wholeNumber(index, type, INT32_MIN, INT32_MAX)));
+      return rtl::Variant::int32(
+          static_cast<std::int32_t>(wholeNumber(index, type, INT32_MIN, INT32_MAX)));
     case ColumnType::Double:
       if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
         failValue(index, QStringLiteral("un número"));

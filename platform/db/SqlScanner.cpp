@@ -6,10 +6,16 @@ namespace db {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c) {
+  return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_';
+}
 
-QChar charAt(QStringView s, qsizetype i) { return i < s.size() ? s[i] : QChar(); }
+QChar charAt(QStringView s, qsizetype i) {
+  return i < s.size() ? s[i] : QChar();
+}
 
 qsizetype nameEnd(QStringView s, qsizetype i) {
   while (i < s.size() && isNameChar(s[i]))

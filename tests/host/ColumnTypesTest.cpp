@@ -22,13 +22,14 @@ rtl::Variant readBack(appserver::Database& db, const QString& sql) {
 TEST_P(ColumnTypes, AValueNotOfItsColumnsTypeIsAnErrorNotAGuess) {
   TestDatabase tdb(GetParam());
   appserver::Database& db = tdb.db();
-  db.execute(QStringLiteral("CREATE TABLE TIPOS (ENT INTEGER, NUM DOUBLE PRECISION, FEC TIMESTAMP)"));
+  db.execute(
+      QStringLiteral("CREATE TABLE TIPOS (ENT INTEGER, NUM DOUBLE PRECISION, FEC TIMESTAMP)"));
   const struct {
     const char* column;
     const char* literal;
   } cases[] = {
-      {"ENT", "'doce'"}, {"ENT", "'12abc'"}, {"NUM", "'uno'"}, {"FEC", "'2024-03-15xyz'"},
-      {"ENT", "4294967296"},
+      {"ENT", "'doce'"},          {"ENT", "'12abc'"},    {"NUM", "'uno'"},
+      {"FEC", "'2024-03-15xyz'"}, {"ENT", "4294967296"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " = " + c.literal);
@@ -43,7 +44,8 @@ TEST_P(ColumnTypes, AValueNotOfItsColumnsTypeIsAnErrorNotAGuess) {
   }
   // The server engine's bigint (a count, a sum) beyond 32 bits is not cut down either.
   if (GetParam() == Engine::Postgres) {
-    EXPECT_EQ(readBack(db, QStringLiteral("SELECT CAST(2147483647 AS BIGINT)")).toInt64(), 2147483647);
+    EXPECT_EQ(readBack(db, QStringLiteral("SELECT CAST(2147483647 AS BIGINT)")).toInt64(),
+              2147483647);
     try {
       readBack(db, QStringLiteral("SELECT CAST(4294967296 AS BIGINT) AS n"));
       ADD_FAILURE() << "read without an error";
