@@ -5,6 +5,7 @@
 
 #include "platform/db/DbExport.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/SqlScanner.h" // statementParameterNames, which ParseStatement reads
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
