@@ -59,9 +59,11 @@ private:
 };
 
 void Checker::report(int column, QString text, QString field) {
-  if (field.isEmpty())
-    if (const auto f = fieldAtColumn(column))
-      field = QString::fromLatin1(f->name.data(), f->name.size());
+  if (field.isEmpty()) {
+    const auto f = fieldAtColumn(column);
+    field = f ? QString::fromLatin1(f->name.data(), f->name.size())
+              : QStringLiteral("fuera de los campos"); // a line longer than the layout
+  }
   if (check_.problems.size() < FileCheck::kKeptProblems)
     check_.problems.push_back({line_, column, std::move(field), std::move(text)});
   ++check_.problemCount;

@@ -12,7 +12,7 @@ namespace tarvel {
 struct FileProblem {
   long long line; // from 1
   int column;     // from 1, in bytes
-  QString field;  // the field the column falls in; empty beyond the line's width
+  QString field;  // the field the column falls in, or where in the line or file it is
   QString text;
 };
 

@@ -69,6 +69,8 @@ TEST(InterfaceFileCheck, EachFaultIsReportedAtItsLineAndColumnWithItsField) {
   noCr.remove(lineStart(2) - 2, 1);
   QByteArray shortLine = goodFile();
   shortLine.remove(lineStart(2) + 360, 5);
+  QByteArray longLine = goodFile();
+  longLine.insert(365, "ABCD\x01");
   QByteArray noEnd = goodFile();
   noEnd.chop(2);
   struct Case {
@@ -81,6 +83,7 @@ TEST(InterfaceFileCheck, EachFaultIsReportedAtItsLineAndColumnWithItsField) {
       {"a short line", shortLine, 2, 361, "fin de línea"},
       {"LF only", noCr, 1, 366, "fin de línea"},
       {"the last line without its end", noEnd, 3, 366, "fin de línea"},
+      {"a control character beyond the fields", longLine, 1, 370, "fuera de los campos"},
       {"a byte-order mark", "\xEF\xBB\xBF" + goodFile(), 1, 1, "inicio del archivo"},
       {"a UTF-8 é", overwritten(1, 300, "\xC3\xA9"), 1, 300, "OBS_ERVA"},
       {"a byte Windows-1252 leaves undefined", overwritten(3, 305, "\x81"), 3, 305, "OBS_ERVA"},
