@@ -3,6 +3,7 @@
 
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
+#include "host/components/ReadSnapshot.h"
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
 #include "ui/UINFOP50.h"
@@ -269,11 +270,15 @@ void TDtmNmDalvo::LLenarCDS() {
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
   RecordRun run(*this);
+  // Every record from one view of the data: a set-up changed during the run cannot give half
+  // the records one name and half another.
+  ReadSnapshot snapshot(*FrmNmDalvo->DCOMCnction);
   int movement = 0;
   while (!QryNmNcmov->Eof() && FrmInfoP50->ContinuarProceso()) {
     buildRecord(run, ++movement, total);
     QryNmNcmov->Next();
   }
+  snapshot.end();
   FrmInfoP50->Finalizar();
   vcl::ProcessMessages();
 }

@@ -42,5 +42,5 @@ db::DataPacket SClientDataSet::OpenCursor() {
     throw rtl::Exception(QStringLiteral("%1: Falta la conexión remota").arg(Name()));
   if (ProviderName.isEmpty())
     throw rtl::Exception(QStringLiteral("%1: Falta el nombre del proveedor").arg(Name()));
-  return RemoteServer->Server().GetRecords(ProviderName, commandText_, parsedParams());
+  return RemoteServer->GetRecords(ProviderName, commandText_, parsedParams());
 }

@@ -1,7 +1,54 @@
 #include "host/components/SDCOMConnection.h"
 
+#include <cstring>
+
 #include "host/appserver/ServerRegistry.h"
 #include "host/forms/HostVariables.h"
+
+namespace {
+
+template <typename T> void appendBytes(QByteArray& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendText(QByteArray& key, QStringView text) {
+  appendBytes(key, text.size());
+  key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// A value as its kind and its exact bits, so that 1 and 1.0 or "1" are different requests.
+void appendValue(QByteArray& key, const rtl::Variant& value) {
+  appendBytes(key, static_cast<int>(value.kind()));
+  if (value.isInteger())
+    appendBytes(key, value.toInt64());
+  else if (value.isFloat() || value.kind() == rtl::VarKind::Date ||
+           value.kind() == rtl::VarKind::Currency)
+    appendBytes(key, value.toDouble());
+  else if (value.kind() == rtl::VarKind::Boolean)
+    appendBytes(key, value.toBool());
+  else if (value.kind() == rtl::VarKind::Array) {
+    appendBytes(key, value.items().size());
+    for (const rtl::Variant& item : value.items())
+      appendValue(key, item);
+  } else if (!value.isEmptyOrNull())
+    appendText(key, value.toString());
+}
+
+// Everything the server's answer depends on: the provider, the statement and the parameters.
+QByteArray requestKey(const QString& provider, const QString& commandText,
+                      const db::TParams& params) {
+  QByteArray key;
+  key.reserve(256);
+  appendText(key, provider);
+  appendText(key, commandText);
+  for (const db::TParam& p : params) {
+    appendText(key, p.Name());
+    appendValue(key, p.Value());
+  }
+  return key;
+}
+
+} // namespace
 
 SDCOMConnection::SDCOMConnection(QObject* owner) : QObject(owner) {}
 SDCOMConnection::~SDCOMConnection() = default;
@@ -18,7 +65,37 @@ void SDCOMConnection::Open() {
   server_ = appserver::CreateServer(ServerGUID, ServerName, values);
 }
 
+void SDCOMConnection::Close() {
+  answers_.clear();
+  server_.reset();
+}
+
 appserver::AppServer& SDCOMConnection::Server() {
   Open();
   return *server_;
+}
+
+db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QString& commandText,
+                                           const db::TParams& params) {
+  appserver::AppServer& server = Server();
+  if (!server.InSnapshot())
+    return server.GetRecords(provider, commandText, params);
+  const QByteArray key = requestKey(provider, commandText, params);
+  const auto known = answers_.constFind(key);
+  if (known != answers_.constEnd())
+    return *known;
+  db::DataPacket packet = server.GetRecords(provider, commandText, params);
+  answers_.insert(key, packet);
+  return packet;
+}
+
+void SDCOMConnection::BeginSnapshot() {
+  Server().BeginSnapshot();
+  answers_.clear();
+}
+
+void SDCOMConnection::EndSnapshot() {
+  answers_.clear();
+  if (server_)
+    server_->EndSnapshot();
 }
