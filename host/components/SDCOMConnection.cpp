@@ -66,7 +66,7 @@ void SDCOMConnection::Open() {
 }
 
 void SDCOMConnection::Close() {
-  answers_.clear();
+  forget();
   server_.reset();
 }
 
@@ -85,17 +85,29 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   if (known != answers_.constEnd())
     return *known;
   db::DataPacket packet = server.GetRecords(provider, commandText, params);
-  answers_.insert(key, packet);
+  // An answer is kept once its request comes a second time: many requests come only once in a
+  // run (the module keeps what it makes of them), and keeping those would cost more memory than
+  // the repeated ones save.
+  const size_t hash = qHash(key);
+  if (askedOnce_.contains(hash))
+    answers_.insert(key, packet);
+  else
+    askedOnce_.insert(hash);
   return packet;
 }
 
 void SDCOMConnection::BeginSnapshot() {
   Server().BeginSnapshot();
+  forget();
+}
+
+void SDCOMConnection::forget() {
   answers_.clear();
+  askedOnce_.clear();
 }
 
 void SDCOMConnection::EndSnapshot() {
-  answers_.clear();
+  forget();
   if (server_)
     server_->EndSnapshot();
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <memory>
 
 #include "host/appserver/AppServer.h"
@@ -39,6 +40,10 @@ public:
   bool InSnapshot() const { return server_ && server_->InSnapshot(); }
 
 private:
+  void forget();
+
   std::unique_ptr<appserver::AppServer> server_;
-  QHash<QByteArray, db::DataPacket> answers_; // by request, within the current snapshot
+  // Within the current snapshot: the answers by request, and the requests answered once.
+  QHash<QByteArray, db::DataPacket> answers_;
+  QSet<size_t> askedOnce_;
 };

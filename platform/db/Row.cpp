@@ -279,6 +279,19 @@ rtl::Variant Row::at(int column) const {
   return value;
 }
 
+bool Row::appendText(int column, QString& out) const {
+  const unsigned char* p = entry(column);
+  if (!p || kindOf(*p) != VarKind::String)
+    return false;
+  size_t n;
+  const unsigned char* chars = getLength(p + 1, n);
+  if (*p & kWideText)
+    out.append(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(n));
+  else
+    out.append(QLatin1StringView(reinterpret_cast<const char*>(chars), static_cast<qsizetype>(n)));
+  return true;
+}
+
 // Locate and filters compare many rows: a one-byte text is compared where it lies.
 bool Row::equals(int column, const rtl::Variant& value) const {
   const unsigned char* p = entry(column);
