@@ -325,6 +325,26 @@ protected:
   }
 };
 
+// Within a snapshot another user's committed change is not seen, and nothing can be written;
+// once it ends, the change is seen and writing works again.
+TEST_P(StateUpdate, ASnapshotSeesTheDataOfItsFirstReadAndRefusesWrites) {
+  movement(dt(2024, 1, 1));
+  const QString companies = QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2");
+  server->BeginSnapshot();
+  EXPECT_THROW(server->BeginSnapshot(), rtl::Exception);
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("OTRA"));
+  db.exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'CAMBIADA' WHERE COD_EMPR = 2"));
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("OTRA"));
+  QString error;
+  EXPECT_EQ(run(Variant(rtl::VariantArray{}), error), 1);
+  EXPECT_EQ(error, QStringLiteral(
+                       "No se puede modificar la base de datos durante una lectura consistente"));
+  server->EndSnapshot();
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("CAMBIADA"));
+  error.clear();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(1)}), error), 0) << error.toStdString();
+}
+
 TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
   movement(dt(2024, 1, 1));
   movement(dt(2024, 1, 31));
