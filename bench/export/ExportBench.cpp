@@ -1,0 +1,312 @@
+// The whole export as a user runs it (tarvel export, a process of its own) beside what a
+// database user would run instead: one statement in the engine's own tool (sqlite3 or psql)
+// that prints the same lines, on the same demo database. The two run in turn, several rounds,
+// the one that goes first changing every round, since the machine is shared. Each round gives
+// the clock and processor time (user + system) of both and the export's peak memory; the
+// medians give the ratios. The peer's lines, in the module's code page, must equal the export's
+// file byte for byte.
+// Usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS=3] [FOLDER of SQLite demo databases]
+//   TARVEL_BENCH_PROGRAM=path runs another build's tarvel instead of this one's.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/support/BenchDatabase.h"
+#include "host/tarvel/DemoData.h"
+#include "tests/support/PostgresServer.h"
+
+extern char** environ;
+
+namespace {
+
+// The export's criteria, and the same for the peer's statement.
+const char* const kCompany = "1";
+const char* const kFrom = "01/01/2024";
+const char* const kTo = "30/06/2024";
+const char* const kPeerFrom = "2024-01-01 00:00:00";
+const char* const kPeerTo = "2024-06-30 00:00:00";
+const char* const kDocumentType = "NC";
+const char* const kDocumentConcept = "0001";
+
+struct Run {
+  double seconds = 0;
+  double cpu = 0; // user + system
+  long long peakBytes = 0;
+};
+
+double now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs a program to its end, standard input and output from and to the given files (empty:
+// /dev/null), and measures it: the clock here, its processor time and peak memory through
+// time(1). A child started from this process would count this process's memory in its peak
+// (the kernel carries the largest size over an exec), while time's own child starts from a
+// process of a few hundred kilobytes.
+Run runProgram(const QStringList& command, const QString& input, const QString& output,
+               const QStringList& environment = {}) {
+  QTemporaryDir scratch;
+  const QString stats = scratch.filePath(QStringLiteral("time"));
+  std::vector<QByteArray> bytes = {"/usr/bin/time", "-f", "%U %S %M", "-o",
+                                   QFile::encodeName(stats), "--"};
+  for (const QString& a : command)
+    bytes.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes)
+    argv.push_back(b.data());
+  argv.push_back(nullptr);
+  std::vector<QByteArray> envBytes;
+  for (char** e = environ; *e; ++e)
+    envBytes.emplace_back(*e);
+  for (const QString& e : environment)
+    envBytes.push_back(e.toLocal8Bit());
+  std::vector<char*> envp;
+  for (QByteArray& b : envBytes)
+    envp.push_back(b.data());
+  envp.push_back(nullptr);
+
+  const QByteArray in = QFile::encodeName(input.isEmpty() ? QStringLiteral("/dev/null") : input);
+  const QByteArray out =
+      QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const double start = now();
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Run run;
+  run.seconds = now() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", qPrintable(command.first()), status);
+    std::exit(1);
+  }
+  double user = 0, system = 0;
+  long long peakKiB = 0;
+  if (std::sscanf(readAll(stats).constData(), "%lf %lf %lld", &user, &system, &peakKiB) != 3) {
+    std::fprintf(stderr, "time(1) gave no figures for %s\n", qPrintable(command.first()));
+    std::exit(1);
+  }
+  run.cpu = user + system;
+  run.peakBytes = peakKiB * 1024;
+  return run;
+}
+
+
+// The peer's UTF-8 in the module's code page, so that both files compare byte for byte.
+QByteArray toWindows1252(const QByteArray& utf8) {
+  iconv_t cd = iconv_open("CP1252", "UTF-8");
+  QByteArray out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.constData());
+  size_t inLeft = static_cast<size_t>(utf8.size());
+  char* to = out.data();
+  size_t toLeft = static_cast<size_t>(out.size());
+  const size_t rc = iconv(cd, &in, &inLeft, &to, &toLeft);
+  iconv_close(cd);
+  out.truncate(rc == static_cast<size_t>(-1) ? 0 : out.size() - static_cast<qsizetype>(toLeft));
+  return out;
+}
+
+// Lines of the file that the peer's output does not have at the same place; the first is shown.
+long long differingLines(const QByteArray& file, const QByteArray& peer) {
+  const QList<QByteArray> a = file.split('\n');
+  const QList<QByteArray> b = peer.split('\n');
+  long long differ = std::abs(static_cast<long long>(a.size()) - b.size());
+  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i] && differ++ == 0)
+      std::fprintf(stderr, "line %lld differs:\n  file %s\n  peer %s\n",
+                   static_cast<long long>(i + 1), a[i].constData(), b[i].constData());
+  return differ;
+}
+
+// Where the export and the peer find the database, and how each is run.
+struct Engine {
+  QStringList exportTarget;  // the options of tarvel export that name the database
+  QStringList environment;   // for both (the password)
+  QStringList peer;          // the peer's command line
+  QString peerInput;         // its standard input
+};
+
+// The host program of this build, or another one (an older build, to compare) named by
+// TARVEL_BENCH_PROGRAM.
+QString tarvelProgram() {
+  const QString other = qEnvironmentVariable("TARVEL_BENCH_PROGRAM");
+  return other.isEmpty() ? QStringLiteral(TARVEL_PATH) : other;
+}
+
+QStringList exportCommand(const Engine& engine, const QString& output) {
+  QStringList command = {tarvelProgram(), QStringLiteral("export")};
+  command << engine.exportTarget;
+  command << QStringLiteral("--empresa") << QString::fromLatin1(kCompany)
+          << QStringLiteral("--desde") << QString::fromLatin1(kFrom) << QStringLiteral("--hasta")
+          << QString::fromLatin1(kTo) << QStringLiteral("--tipo-doc")
+          << QString::fromLatin1(kDocumentType) << QStringLiteral("--concepto-doc")
+          << QString::fromLatin1(kDocumentConcept) << QStringLiteral("--salida") << output;
+  return command;
+}
+
+Engine sqliteEngine(const QString& database) {
+  Engine engine;
+  engine.exportTarget = {QStringLiteral("--db"), database};
+  const auto set = [](const char* name, const QString& value) {
+    return QStringList{QStringLiteral("-cmd"),
+                       QStringLiteral(".parameter set :%1 %2").arg(QString::fromLatin1(name), value)};
+  };
+  const auto text = [](const char* value) {
+    return QStringLiteral("\"'%1'\"").arg(QString::fromLatin1(value));
+  };
+  engine.peer = QStringList{QStringLiteral("sqlite3")}
+                << set("CODEMPR", QString::fromLatin1(kCompany)) << set("FECINIC", text(kPeerFrom))
+                << set("FECFINA", text(kPeerTo)) << set("TIPDOC", text(kDocumentType))
+                << set("CONDOC", text(kDocumentConcept)) << database;
+  engine.peerInput = QStringLiteral(PEER_SQLITE_PATH);
+  return engine;
+}
+
+Engine postgresEngine(const appserver::ConnectionValues& values) {
+  Engine engine;
+  const qsizetype colon = values.server.lastIndexOf(u':');
+  const QString socketFolder = values.server.left(colon);
+  const QString port = values.server.mid(colon + 1);
+  engine.exportTarget = {QStringLiteral("--servidor"), values.server, QStringLiteral("--base"),
+                         values.alias, QStringLiteral("--usuario"), values.user};
+  engine.environment = {QStringLiteral("TARVEL_CLAVE=") + values.password,
+                        QStringLiteral("PGPASSWORD=") + values.password};
+  const auto set = [](const char* name, const char* value) {
+    return QStringList{QStringLiteral("-v"),
+                       QStringLiteral("%1=%2").arg(QString::fromLatin1(name),
+                                                   QString::fromLatin1(value))};
+  };
+  engine.peer = QStringList{QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
+                            QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-h"),
+                            socketFolder, QStringLiteral("-p"), port, QStringLiteral("-U"),
+                            values.user, QStringLiteral("-d"), values.alias}
+                << set("CODEMPR", kCompany) << set("FECINIC", kPeerFrom) << set("FECFINA", kPeerTo)
+                << set("TIPDOC", kDocumentType) << set("CONDOC", kDocumentConcept)
+                << QStringLiteral("-f") << QStringLiteral(PEER_POSTGRESQL_PATH);
+  return engine;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double mib(long long bytes) {
+  return static_cast<double>(bytes) / 1048576.0;
+}
+
+int measure(const Engine& engine, int rounds) {
+  QTemporaryDir scratch;
+  const QString file = scratch.filePath(QStringLiteral("plano.txt"));
+  const QString peerFile = scratch.filePath(QStringLiteral("peer.txt"));
+  std::vector<double> exportSeconds, exportCpu, peerSeconds, peerCpu, peaks;
+  long long fileBytes = 0;
+  for (int round = 0; round < rounds; ++round) {
+    Run exported, peer;
+    const auto runExport = [&] {
+      exported = runProgram(exportCommand(engine, file), {}, {}, engine.environment);
+    };
+    const auto runPeer = [&] {
+      peer = runProgram(engine.peer, engine.peerInput, peerFile, engine.environment);
+    };
+    if (round % 2 == 0) {
+      runExport();
+      runPeer();
+    } else {
+      runPeer();
+      runExport();
+    }
+    const QByteArray bytes = readAll(file);
+    fileBytes = bytes.size();
+    if (round == 0) {
+      const long long differ = differingLines(bytes, toWindows1252(readAll(peerFile)));
+      std::printf("file                    %lld bytes, %lld lines; %lld lines differ from the "
+                  "peer's\n",
+                  fileBytes, static_cast<long long>(bytes.count('\n')), differ);
+      if (differ != 0)
+        return 1;
+    }
+    std::printf("round %d                 export %.2f s (cpu %.2f s, peak %.0f MiB), peer %.2f s "
+                "(cpu %.2f s)\n",
+                round + 1, exported.seconds, exported.cpu, mib(exported.peakBytes), peer.seconds,
+                peer.cpu);
+    std::fflush(stdout);
+    exportSeconds.push_back(exported.seconds);
+    exportCpu.push_back(exported.cpu);
+    peerSeconds.push_back(peer.seconds);
+    peerCpu.push_back(peer.cpu);
+    peaks.push_back(static_cast<double>(exported.peakBytes));
+  }
+  std::printf("median                  export %.2f s (cpu %.2f s), peer %.2f s (cpu %.2f s)\n",
+              median(exportSeconds), median(exportCpu), median(peerSeconds), median(peerCpu));
+  std::printf("export / peer           %.2fx (target 1x); cpu %.2fx\n",
+              median(exportSeconds) / median(peerSeconds), median(exportCpu) / median(peerCpu));
+  std::printf("peak / file             %.2fx (target 2x): %.0f MiB of %.0f MiB\n",
+              median(peaks) / static_cast<double>(fileBytes), mib(static_cast<long long>(median(peaks))),
+              mib(fileBytes));
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString engineName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  const int movements = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  if ((engineName != QLatin1String("sqlite") && engineName != QLatin1String("postgresql")) ||
+      movements <= 0 || rounds <= 0) {
+    std::fprintf(stderr,
+                 "usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS] [FOLDER]\n");
+    return 2;
+  }
+  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds (%s)\n",
+              qPrintable(engineName), movements, kCompany, kFrom, kTo, rounds,
+              qPrintable(tarvelProgram()));
+  std::fflush(stdout);
+  if (engineName == QLatin1String("sqlite")) {
+    const QString folder = argc > 4 ? QString::fromLocal8Bit(argv[4])
+                                    : QDir::temp().filePath(QStringLiteral("tarvel-bench"));
+    return measure(sqliteEngine(benchDatabase(folder, movements)), rounds);
+  }
+  // A throwaway cluster of this process, removed when it ends.
+  PostgresServer& server = PostgresServer::instance();
+  const appserver::ConnectionValues values = server.connectionValues(server.createDatabase());
+  {
+    std::fprintf(stderr, "filling the PostgreSQL database ...\n");
+    const auto db = appserver::Database::open(values);
+    tarvel::insertDemoData(*db, movements, 1);
+    db->execute(QStringLiteral("ANALYZE NM_NCMOV, NM_PARCO, NM_PADEF, NM_CONCE, NM_BEPRO, "
+                               "NM_NCMCO, NM_ACUMU, GN_CALEN, NM_PARES"));
+  }
+  return measure(postgresEngine(values), rounds);
+}
