@@ -190,11 +190,11 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
 }
 
 void appendNarrow(const NarrowText& text, QString& out) {
-  out.reserve(out.size() + static_cast<qsizetype>(text.size()));
-  out.append(QString(static_cast<qsizetype>(text.lead), u' '));
-  out.append(QLatin1StringView(reinterpret_cast<const char*>(text.chars),
-                               static_cast<qsizetype>(text.length)));
-  out.append(QString(static_cast<qsizetype>(text.trail), u' '));
+  qsizetype at = out.size();
+  out.resize(at + static_cast<qsizetype>(text.size()), u' ');
+  QChar* p = out.data() + at + static_cast<qsizetype>(text.lead);
+  for (size_t i = 0; i < text.length; ++i)
+    p[i] = QChar(text.chars[i]);
 }
 
 const unsigned char* unpack(const unsigned char* p, Variant& out) {
