@@ -74,28 +74,43 @@ struct MovementFields {
   db::TField &natTran, &valBase, &valTran, &obsErva;
 };
 
+// A movement's values, read again for every movement into the same texts, so that reading them
+// allocates nothing once the texts have grown to the longest values.
 struct Movement {
-  explicit Movement(const MovementFields& f)
-      : fecProc(f.fecProc.AsDateTime()), codCont(f.codCont.AsInteger()),
-        tipCont(f.tipCont.AsString()), codConc(f.codConc.Value()),
-        codConcNumber(f.codConc.AsInteger()), codTerc(f.codTerc.Value()),
-        ccoRela(f.ccoRela.AsString()),
-        codCuen(f.codCuen.AsString()), subCue{f.subCue[0]->AsString(), f.subCue[1]->AsString(),
-                                              f.subCue[2]->AsString(), f.subCue[3]->AsString(),
-                                              f.subCue[4]->AsString()},
-        natTran(f.natTran.AsString()), valBase(f.valBase.AsFloat()), valTran(f.valTran.AsFloat()),
-        obsErva(f.obsErva.AsString()) {}
-  rtl::TDateTime fecProc;
-  int codCont;
+  void read(const MovementFields& f) {
+    fecProc = f.fecProc.AsDateTime();
+    codCont = f.codCont.AsInteger();
+    text(tipCont, f.tipCont);
+    codConc = f.codConc.Value();
+    codConcNumber = codConc.isEmptyOrNull() ? 0 : codConc.toInt32();
+    codTerc = f.codTerc.Value();
+    text(ccoRela, f.ccoRela);
+    text(codCuen, f.codCuen);
+    for (size_t i = 0; i < subCue.size(); ++i)
+      text(subCue[i], *f.subCue[i]);
+    text(natTran, f.natTran);
+    valBase = f.valBase.AsFloat();
+    valTran = f.valTran.AsFloat();
+    text(obsErva, f.obsErva);
+  }
+
+  rtl::TDateTime fecProc = 0;
+  int codCont = 0;
   QString tipCont;
   rtl::Variant codConc;
-  int codConcNumber;
+  int codConcNumber = 0;
   rtl::Variant codTerc;
   QString ccoRela, codCuen;
   std::array<QString, 5> subCue;
   QString natTran;
-  double valBase, valTran;
+  double valBase = 0, valTran = 0;
   QString obsErva;
+
+private:
+  static void text(QString& value, const db::TField& field) {
+    value.resize(0);
+    field.AppendAsString(value);
+  }
 };
 
 // A text produced from a key once and kept for the rest of the run.
@@ -151,6 +166,7 @@ struct TDtmNmDalvo::RecordRun {
   }
 
   MovementFields movement;
+  Movement current;
   Withholding withholding;
   std::array<db::TField*, kRecordFields> record{};
 
@@ -284,7 +300,8 @@ void TDtmNmDalvo::LLenarCDS() {
 }
 
 void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
-  const Movement m(run.movement);
+  run.current.read(run.movement);
+  const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
   FrmInfoP50->NombreItemActual(QString::asprintf("Registro No: %d / %d", movement, total));
