@@ -30,7 +30,9 @@ void appendValue(QByteArray& key, const rtl::Variant& value) {
     appendBytes(key, value.items().size());
     for (const rtl::Variant& item : value.items())
       appendValue(key, item);
-  } else if (!value.isEmptyOrNull())
+  } else if (const QString* text = value.text())
+    appendText(key, *text);
+  else if (!value.isEmptyOrNull())
     appendText(key, value.toString());
 }
 

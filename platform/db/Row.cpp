@@ -31,10 +31,7 @@ VarKind kindOf(unsigned char tag) {
 }
 
 bool isLatin1(QStringView text) {
-  for (QChar c : text)
-    if (c.unicode() > 0xff)
-      return false;
-  return true;
+  return QtPrivate::isLatin1(text);
 }
 
 int integerSizeLog2(std::int64_t v) {
@@ -118,7 +115,7 @@ size_t packedSize(const Variant& v) {
   case VarKind::Boolean:
     return 2;
   case VarKind::String: {
-    const QString s = v.toString();
+    const QString& s = *v.text();
     const size_t n = static_cast<size_t>(s.size());
     if (!isLatin1(s))
       return 1 + lengthSize(n) + 2 * n;
@@ -158,7 +155,7 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
     *p++ = v.toBool() ? 1 : 0;
     return p;
   case VarKind::String: {
-    const QString s = v.toString();
+    const QString& s = *v.text();
     if (!isLatin1(s)) {
       p[-1] |= kWideText;
       p = putLength(p, static_cast<size_t>(s.size()));
@@ -365,7 +362,7 @@ bool Row::equals(int column, const rtl::Variant& value) const {
     return at(column) == value;
   if (!value.isString())
     return false;
-  const QString text = value.toString();
+  const QString& text = *value.text();
   NarrowText stored;
   getNarrow(p + 1, *p, stored);
   if (static_cast<size_t>(text.size()) != stored.size())
