@@ -69,8 +69,7 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
       }
     }
     line.chop(1); // the file carries one column less than the record
-    encoder.append(line, content);
-    encoder.append(u"\r\n", content);
+    encoder.appendLine(line, content);
   }
   encoder.finish(content);
   file.append(content);

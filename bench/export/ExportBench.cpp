@@ -35,7 +35,7 @@ const char* const kCompany = "1";
 const char* const kFrom = "01/01/2024";
 const char* const kTo = "30/06/2024";
 const char* const kPeerFrom = "2024-01-01 00:00:00";
-const char* const kPeerTo = "2024-06-30 00:00:00";
+const char* const kPeerTo = "2024-07-01 00:00:00"; // the midnight that ends the last day
 const char* const kDocumentType = "NC";
 const char* const kDocumentConcept = "0001";
 

@@ -1,7 +1,7 @@
 -- peer.sql for PostgreSQL in psql: the same lines from the same statement, in the server's own
 -- functions (fixed text trimmed, the whole part of a double cut toward zero, cents rounded half
--- away from zero as the module does). Variables (psql -v): CODEMPR, FECINIC, FECFINA
--- ('YYYY-MM-DD HH:MM:SS'), TIPDOC, CONDOC. Run with -A -t: psql ends every row with a line
+-- away from zero as the module does). Variables (psql -v): CODEMPR, FECINIC the range's first
+-- midnight and FECFINA the midnight that ends it ('YYYY-MM-DD HH:MM:SS'), TIPDOC, CONDOC. Run with -A -t: psql ends every row with a line
 -- feed, the statement puts the carriage return before it.
 WITH
   parco AS (
@@ -13,10 +13,10 @@ WITH
       CASE WHEN rtrim(m.SUB_CUE1) <> '.' THEN rtrim(m.SUB_CUE1)
            WHEN rtrim(m.SUB_CUE2) <> '.' THEN rtrim(m.SUB_CUE2) ELSE '' END AS DOC,
       round(abs(m.VAL_TRAN)::numeric * 100)::bigint AS CENTS,
-      m.FEC_PROC + interval '1 day' AS DESDE,
-      m.FEC_PROC + interval '20 days' AS HASTA
+      date_trunc('day', m.FEC_PROC) + interval '1 day' AS DESDE,
+      date_trunc('day', m.FEC_PROC) + interval '20 days' AS HASTA
     FROM NM_NCMOV m
-    WHERE m.COD_EMPR > 0 AND m.FEC_PROC >= :'FECINIC' AND m.FEC_PROC <= :'FECFINA'
+    WHERE m.COD_EMPR = :CODEMPR AND m.FEC_PROC >= :'FECINIC' AND m.FEC_PROC < :'FECFINA'
       AND m.EST_MOVI = 'P'),
   rec AS (
     SELECT mov.*,
