@@ -6,7 +6,7 @@
 // medians give the ratios. The peer's lines, in the module's code page, must equal the export's
 // file byte for byte.
 // Usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS=3] [FOLDER of SQLite demo databases]
-//   TARVEL_BENCH_PROGRAM=path runs another build's tarvel instead of this one's.
+//   TARVEL_BENCH_BEFORE=path runs another build's tarvel as well, in the same rounds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -154,15 +154,22 @@ struct Engine {
   QString peerInput;         // its standard input
 };
 
-// The host program of this build, or another one (an older build, to compare) named by
-// TARVEL_BENCH_PROGRAM.
-QString tarvelProgram() {
-  const QString other = qEnvironmentVariable("TARVEL_BENCH_PROGRAM");
-  return other.isEmpty() ? QStringLiteral(TARVEL_PATH) : other;
+// The host programs measured: this build's, and another build's (an older one, to compare,
+// named by TARVEL_BENCH_BEFORE) run in the same rounds on the same database.
+struct Program {
+  QString label, path;
+};
+
+std::vector<Program> programs() {
+  std::vector<Program> list = {{QStringLiteral("export"), QStringLiteral(TARVEL_PATH)}};
+  const QString before = qEnvironmentVariable("TARVEL_BENCH_BEFORE");
+  if (!before.isEmpty())
+    list.push_back({QStringLiteral("before"), before});
+  return list;
 }
 
-QStringList exportCommand(const Engine& engine, const QString& output) {
-  QStringList command = {tarvelProgram(), QStringLiteral("export")};
+QStringList exportCommand(const Engine& engine, const QString& program, const QString& output) {
+  QStringList command = {program, QStringLiteral("export")};
   command << engine.exportTarget;
   command << QStringLiteral("--empresa") << QString::fromLatin1(kCompany)
           << QStringLiteral("--desde") << QString::fromLatin1(kFrom) << QStringLiteral("--hasta")
@@ -224,55 +231,68 @@ double mib(long long bytes) {
   return static_cast<double>(bytes) / 1048576.0;
 }
 
+// Medians of one command's rounds.
+struct Figures {
+  std::vector<double> seconds, cpu, peaks;
+  void add(const Run& run) {
+    seconds.push_back(run.seconds);
+    cpu.push_back(run.cpu);
+    peaks.push_back(static_cast<double>(run.peakBytes));
+  }
+};
+
 int measure(const Engine& engine, int rounds) {
   QTemporaryDir scratch;
-  const QString file = scratch.filePath(QStringLiteral("plano.txt"));
   const QString peerFile = scratch.filePath(QStringLiteral("peer.txt"));
-  std::vector<double> exportSeconds, exportCpu, peerSeconds, peerCpu, peaks;
-  long long fileBytes = 0;
+  const std::vector<Program> exports = programs();
+  // The commands of a round: every export, then the peer; each round starts one further on.
+  const size_t commands = exports.size() + 1;
+  std::vector<Figures> figures(commands);
+  std::vector<long long> fileBytes(exports.size());
   for (int round = 0; round < rounds; ++round) {
-    Run exported, peer;
-    const auto runExport = [&] {
-      exported = runProgram(exportCommand(engine, file), {}, {}, engine.environment);
-    };
-    const auto runPeer = [&] {
-      peer = runProgram(engine.peer, engine.peerInput, peerFile, engine.environment);
-    };
-    if (round % 2 == 0) {
-      runExport();
-      runPeer();
-    } else {
-      runPeer();
-      runExport();
+    std::vector<Run> runs(commands);
+    for (size_t step = 0; step < commands; ++step) {
+      const size_t c = (step + static_cast<size_t>(round)) % commands;
+      if (c == exports.size())
+        runs[c] = runProgram(engine.peer, engine.peerInput, peerFile, engine.environment);
+      else
+        runs[c] = runProgram(exportCommand(engine, exports[c].path,
+                                           scratch.filePath(exports[c].label + ".txt")),
+                             {}, {}, engine.environment);
     }
-    const QByteArray bytes = readAll(file);
-    fileBytes = bytes.size();
-    if (round == 0) {
+    for (size_t e = 0; e < exports.size(); ++e) {
+      const QByteArray bytes = readAll(scratch.filePath(exports[e].label + ".txt"));
+      fileBytes[e] = bytes.size();
+      if (round > 0)
+        continue;
       const long long differ = differingLines(bytes, toWindows1252(readAll(peerFile)));
-      std::printf("file                    %lld bytes, %lld lines; %lld lines differ from the "
-                  "peer's\n",
-                  fileBytes, static_cast<long long>(bytes.count('\n')), differ);
+      std::printf("%-23s %lld bytes, %lld lines; %lld lines differ from the peer's\n",
+                  qPrintable(exports[e].label + QStringLiteral(" file")), fileBytes[e],
+                  static_cast<long long>(bytes.count('\n')), differ);
       if (differ != 0)
         return 1;
     }
-    std::printf("round %d                 export %.2f s (cpu %.2f s, peak %.0f MiB), peer %.2f s "
-                "(cpu %.2f s)\n",
-                round + 1, exported.seconds, exported.cpu, mib(exported.peakBytes), peer.seconds,
-                peer.cpu);
+    std::printf("round %d", round + 1);
+    for (size_t e = 0; e < exports.size(); ++e)
+      std::printf("  %s %.2f s (cpu %.2f s, peak %.0f MiB)", qPrintable(exports[e].label),
+                  runs[e].seconds, runs[e].cpu, mib(runs[e].peakBytes));
+    std::printf("  peer %.2f s (cpu %.2f s)\n", runs.back().seconds, runs.back().cpu);
     std::fflush(stdout);
-    exportSeconds.push_back(exported.seconds);
-    exportCpu.push_back(exported.cpu);
-    peerSeconds.push_back(peer.seconds);
-    peerCpu.push_back(peer.cpu);
-    peaks.push_back(static_cast<double>(exported.peakBytes));
+    for (size_t c = 0; c < commands; ++c)
+      figures[c].add(runs[c]);
   }
-  std::printf("median                  export %.2f s (cpu %.2f s), peer %.2f s (cpu %.2f s)\n",
-              median(exportSeconds), median(exportCpu), median(peerSeconds), median(peerCpu));
-  std::printf("export / peer           %.2fx (target 1x); cpu %.2fx\n",
-              median(exportSeconds) / median(peerSeconds), median(exportCpu) / median(peerCpu));
-  std::printf("peak / file             %.2fx (target 2x): %.0f MiB of %.0f MiB\n",
-              median(peaks) / static_cast<double>(fileBytes), mib(static_cast<long long>(median(peaks))),
-              mib(fileBytes));
+  const Figures& peer = figures.back();
+  std::printf("median peer             %.2f s (cpu %.2f s)\n", median(peer.seconds),
+              median(peer.cpu));
+  for (size_t e = 0; e < exports.size(); ++e) {
+    const Figures& f = figures[e];
+    std::printf("median %-16s %.2f s (cpu %.2f s): / peer %.2fx (target 1x), cpu %.2fx; peak "
+                "%.0f MiB, %.2fx the file of %.0f MiB (target 2x)\n",
+                qPrintable(exports[e].label), median(f.seconds), median(f.cpu),
+                median(f.seconds) / median(peer.seconds), median(f.cpu) / median(peer.cpu),
+                mib(static_cast<long long>(median(f.peaks))),
+                median(f.peaks) / static_cast<double>(fileBytes[e]), mib(fileBytes[e]));
+  }
   return 0;
 }
 
@@ -289,9 +309,8 @@ int main(int argc, char** argv) {
                  "usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS] [FOLDER]\n");
     return 2;
   }
-  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds (%s)\n",
-              qPrintable(engineName), movements, kCompany, kFrom, kTo, rounds,
-              qPrintable(tarvelProgram()));
+  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds\n",
+              qPrintable(engineName), movements, kCompany, kFrom, kTo, rounds);
   std::fflush(stdout);
   if (engineName == QLatin1String("sqlite")) {
     const QString folder = argc > 4 ? QString::fromLocal8Bit(argv[4])
