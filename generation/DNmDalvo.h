@@ -64,7 +64,7 @@ private:
   struct SupportDocument {
     QString code, number, term, issued, due;
   };
-  void buildRecord(RecordRun& run, int movement, int total);
+  void buildRecord(RecordRun& run, int movement);
   SupportDocument supportDocument(RecordRun& run, rtl::TDateTime fecProc, const QString& sub1,
                                   const QString& sub2);
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);

@@ -149,8 +149,8 @@ struct Withholding {
 // What a run finds once instead of for every movement: the fields by name, the texts that are
 // the same in every record, and the texts already made from a date or a code.
 struct TDtmNmDalvo::RecordRun {
-  explicit RecordRun(TDtmNmDalvo& dtm)
-      : movement(*dtm.QryNmNcmov),
+  RecordRun(TDtmNmDalvo& dtm, int total)
+      : movement(*dtm.QryNmNcmov), ofTotal(QStringLiteral(" / ") + QString::number(total)),
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
                                           QStringLiteral(" "), 17)) {
     for (int i = 0; i < kRecordFields; ++i)
@@ -168,6 +168,7 @@ struct TDtmNmDalvo::RecordRun {
   }
 
   MovementFields movement;
+  QString ofTotal; // " / " and the count of movements, the end of every item's name
   Movement current;
   Withholding withholding;
   std::array<db::TField*, kRecordFields> record{};
@@ -301,13 +302,13 @@ void TDtmNmDalvo::LLenarCDS() {
   dueDates_.clear();
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
-  RecordRun run(*this);
+  RecordRun run(*this, total);
   // Every record from one view of the data: a set-up changed during the run cannot give half
   // the records one name and half another.
   ReadSnapshot snapshot(*FrmNmDalvo->DCOMCnction);
   int movement = 0;
   while (!QryNmNcmov->Eof() && FrmInfoP50->ContinuarProceso()) {
-    buildRecord(run, ++movement, total);
+    buildRecord(run, ++movement);
     QryNmNcmov->Next();
   }
   snapshot.end();
@@ -315,12 +316,13 @@ void TDtmNmDalvo::LLenarCDS() {
   vcl::ProcessMessages();
 }
 
-void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
+void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.current.read(run.movement);
   const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
-  FrmInfoP50->NombreItemActual(QString::asprintf("Registro No: %d / %d", movement, total));
+  FrmInfoP50->NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
+                               run.ofTotal);
   CdsPlano.Append();
 
   const auto left = [this](const QString& value, int width) {
