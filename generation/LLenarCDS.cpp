@@ -180,6 +180,9 @@ struct TDtmNmDalvo::RecordRun {
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
   TextCache<double> dates, hyphenDates, periods, thirdParties;
+  // The account and profit-centre columns by value: a run has few of them.
+  TextCache<QString> accounts, profitCentres;
+  QString observation; // the description and period of the record being built
 
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
@@ -336,8 +339,10 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
   run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
-  run.set(CodCuen, left(m.codCuen, 16));
-  run.set(CenUtil, FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16));
+  run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, 16); }));
+  run.set(CenUtil, run.profitCentres.get(m.ccoRela, [&] {
+    return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16);
+  }));
   run.set(CodTerc, m.codTerc.isEmptyOrNull() ? run.noThirdParty
                                              : run.thirdParties.get(m.codTerc.toDouble(), [&] {
                                                  return FormatoCampo(thirdPartyText(m.codTerc),
@@ -369,7 +374,11 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period =
       run.periods.get(m.fecProc, [&] { return dateText("yyyy-mm", m.fecProc); });
-  run.set(ObsErva, left(rtl::trimBlanks(description(*this, m)).toString() + u' ' + period, 64));
+  run.observation.resize(0);
+  run.observation.append(rtl::trimBlanks(description(*this, m)));
+  run.observation.append(u' ');
+  run.observation.append(period);
+  run.set(ObsErva, left(run.observation, 64));
   run.set(ConTabi, run.conTabi);
 
   FrmInfoP50->ItemActualTerminado();
