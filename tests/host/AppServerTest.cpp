@@ -312,6 +312,41 @@ TEST_P(AppServerTest, AQueryInATransactionSeesItsRowsAndLeavesItAbleToWrite) {
   EXPECT_THROW(d.commit(), rtl::Exception); // none open
 }
 
+// Rows are read as they arrive: a reader that stops after the first, or a query that fails after
+// some rows, leaves the session answering and writing, inside a transaction or outside.
+TEST_P(AppServerTest, AQueryStoppedEarlyOrFailingMidwayLeavesTheSessionUsable) {
+  appserver::Database& d = server->database();
+  for (int code = 3; code <= 300; ++code)
+    db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'E')"),
+            {Variant::int16(code)});
+  const QString all = QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR");
+  const auto stopAfterFirst = [&] {
+    appserver::Statement& s = d.prepare(all);
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toInt64(), 1);
+    s.reset();
+  };
+  stopAfterFirst();
+  EXPECT_EQ(query(all).rows.size(), 300u);
+  server->BeginSnapshot();
+  stopAfterFirst();
+  EXPECT_EQ(query(all).rows.size(), 300u);
+  server->EndSnapshot();
+  if (GetParam() == Engine::Postgres) { // the embedded engine divides by zero into a null
+    const QString failing =
+        QStringLiteral("SELECT 10 / (COD_EMPR - 150) FROM GN_EMPRE ORDER BY COD_EMPR");
+    EXPECT_THROW(query(failing), rtl::Exception);
+    server->BeginSnapshot();
+    EXPECT_THROW(query(failing), rtl::Exception);
+    EXPECT_EQ(query(all).rows.size(), 300u);
+    server->EndSnapshot();
+  }
+  appserver::Transaction tx(d);
+  d.prepare(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR > 2")).next();
+  tx.commit();
+  EXPECT_EQ(count("GN_EMPRE"), 2);
+}
+
 class StateUpdate : public AppServerTest {
 protected:
   int run(const rtl::Variant& expected, QString& error) {
