@@ -37,17 +37,16 @@ void appendValue(QByteArray& key, const rtl::Variant& value) {
 }
 
 // Everything the server's answer depends on: the provider, the statement and the parameters.
-QByteArray requestKey(const QString& provider, const QString& commandText,
-                      const db::TParams& params) {
-  QByteArray key;
-  key.reserve(256);
+// Written over the previous request's key, so that making it allocates nothing.
+void writeRequestKey(QByteArray& key, const QString& provider, const QString& commandText,
+                     const db::TParams& params) {
+  key.resize(0);
   appendText(key, provider);
   appendText(key, commandText);
   for (const db::TParam& p : params) {
     appendText(key, p.Name());
     appendValue(key, p.Value());
   }
-  return key;
 }
 
 } // namespace
@@ -82,7 +81,8 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   appserver::AppServer& server = Server();
   if (!server.InSnapshot())
     return server.GetRecords(provider, commandText, params);
-  const QByteArray key = requestKey(provider, commandText, params);
+  writeRequestKey(key_, provider, commandText, params);
+  const QByteArray& key = key_;
   const auto known = answers_.constFind(key);
   if (known != answers_.constEnd())
     return *known;

@@ -46,4 +46,5 @@ private:
   // Within the current snapshot: the answers by request, and the requests answered once.
   QHash<QByteArray, db::DataPacket> answers_;
   QSet<size_t> askedOnce_;
+  QByteArray key_; // the current request's
 };
