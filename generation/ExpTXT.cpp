@@ -66,44 +66,56 @@ void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QSt
   }
 }
 
-QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
+// The file is written a block at a time as the lines are made, so that no second copy of all
+// the records is ever held.
+void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
+  constexpr qsizetype kBlock = 1 << 20;
   const std::vector<int> widths = columnWidths(DataSet);
   AnsiEncoder encoder(ansiCodePage());
   const QString left = QStringLiteral("I");
   const QString blank = QStringLiteral(" ");
   QByteArray content;
-  content.reserve(DataSet.RecordCount() * (lineWidth(widths) + 1));
+  content.reserve(kBlock + 4 * (lineWidth(widths) + 2));
   QString line;
   std::vector<qsizetype> lengths;
   std::optional<AnsiEncoder> fieldEncoder; // made once a line needs it: few runs do
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+    if (content.size() >= kBlock) {
+      file.append(content);
+      content.resize(0);
+    }
     line.resize(0);
     lengths.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
       const int width = widths[static_cast<size_t>(i)];
-      const QString text = DataSet.Fields(i).AsString();
-      const qsizetype before = line.size();
-      line += width == kBare ? text : FormatoCampo(text, left, blank, width);
-      lengths.push_back(line.size() - before);
+      const qsizetype start = line.size();
+      DataSet.Fields(i).AppendAsString(line);
+      // A record's value mostly has its column's width already: it is taken as it stands.
+      if (width != kBare && line.size() - start != width) {
+        const QString text = line.sliced(start);
+        line.truncate(start);
+        line += FormatoCampo(text, left, blank, width);
+      }
+      lengths.push_back(line.size() - start);
     }
     line.chop(1); // the file carries one column less than the record
-    const qsizetype start = content.size();
+    const qsizetype lineStart = content.size();
     encoder.appendLine(line, content);
     // Most lines hold no "?" at all; only those are looked at field by field.
-    const QByteArrayView written = QByteArrayView(content).sliced(start);
+    const QByteArrayView written = QByteArrayView(content).sliced(lineStart);
     if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
         replacedCharacters(line, written) > 0)
       countReplaced(DataSet, fieldEncoder ? *fieldEncoder : fieldEncoder.emplace(ansiCodePage()),
                     line, lengths);
   }
   encoder.finish(content);
-  return content;
+  file.append(content);
+  file.sync();
 }
 
 PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
-  const QByteArray content = ContenidoTXT(DataSet);
   PendingFile file(Arq);
-  file.write(content);
+  EscribirTXT(DataSet, file);
   return file;
 }
 
