@@ -16,11 +16,20 @@ namespace {
 volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int) { interrupted = 1; }
 
+bool isProgressWindow(const QObject* o) {
+  return o->isWidgetType() && o->objectName() == QLatin1String("FrmInfoP50");
+}
+
 QWidget* progressWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("FrmInfoP50"))
+    if (isProgressWindow(w))
       return w;
   return nullptr;
+}
+
+void printLine(bool terminal, const QString& text) {
+  std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
 
 QString minutesAndSeconds(double seconds) {
@@ -30,13 +39,16 @@ QString minutesAndSeconds(double seconds) {
 
 } // namespace
 
-TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO)) {
+TerminalProgress::TerminalProgress(bool markedAfterBuild)
+    : terminal_(isatty(STDERR_FILENO)), markedAfterBuild_(markedAfterBuild) {
   interrupted = 0;
   std::signal(SIGINT, onInterrupt);
   clock_.start();
   // The module pumps the queue after every movement, so the timer fires during the build.
   connect(&timer_, &QTimer::timeout, this, &TerminalProgress::poll);
   timer_.start(100);
+  // The window closes inside the module's last step of the build, with no pump after it.
+  QApplication::instance()->installEventFilter(this);
 }
 
 TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
@@ -76,14 +88,38 @@ void TerminalProgress::show(int done, int total, const QString& error) {
                      .arg(left);
   if (!error.isEmpty())
     line += QStringLiteral("  último error: ") + error;
-  std::fprintf(stderr, terminal_ ? "\r\033[K%s" : "%s\n", line.toLocal8Bit().constData());
-  std::fflush(stderr);
+  printLine(terminal_, line);
   shown_ = true;
+}
+
+bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && isProgressWindow(watched) && !buildEnded_)
+    buildEnded();
+  return false;
+}
+
+void TerminalProgress::buildEnded() {
+  buildEnded_ = true;
+  const QWidget* window = progressWindow();
+  const auto* gauge = window ? window->findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance")) : nullptr;
+  if (gauge) {
+    lastDraw_ = -1000;
+    lastDecile_ = -1;
+    show(gauge->progress(), gauge->maxValue(), lastError_);
+  }
+  if (terminal_ && shown_)
+    std::fputc('\n', stderr);
+  if (stopRequested_ || (gauge && gauge->progress() < gauge->maxValue()))
+    return;
+  printLine(false, QStringLiteral("Escribiendo el archivo…"));
+  if (markedAfterBuild_)
+    printLine(false, QStringLiteral("Actualizando el estado de %1 movimientos…").arg(lastDone_));
 }
 
 void TerminalProgress::finish(long long done, long long total) {
   timer_.stop();
-  if (!shown_)
+  QApplication::instance()->removeEventFilter(this);
+  if (!shown_ || buildEnded_)
     return;
   lastDraw_ = -1000;
   lastDecile_ = -1;

@@ -1,7 +1,8 @@
 #pragma once
 // Follows the module's progress window on the terminal while the records are built: count of
 // total, rate, time left and last error. Redrawn in place a few times a second on a terminal,
-// plain lines otherwise. Ctrl-C presses the window's stop button.
+// plain lines otherwise. Ctrl-C presses the window's stop button. When the build ends (the
+// window closes) it names the phases that follow, which do not pump the queue.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -11,15 +12,20 @@ namespace tarvel {
 class TerminalProgress : public QObject {
   Q_OBJECT
 public:
-  TerminalProgress();
+  // markedAfterBuild: the movements are to be marked once the file is written.
+  explicit TerminalProgress(bool markedAfterBuild);
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
 
   bool stopRequested() const { return stopRequested_; }
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void poll();
+  void buildEnded();
   void show(int done, int total, const QString& error);
 
   QTimer timer_;
@@ -27,6 +33,8 @@ private:
   bool terminal_;
   bool stopRequested_ = false;
   bool shown_ = false;
+  bool markedAfterBuild_;
+  bool buildEnded_ = false;
   int lastDecile_ = -1;
   qint64 lastDraw_ = -1000;
   int lastDone_ = 0, lastTotal_ = 0;
