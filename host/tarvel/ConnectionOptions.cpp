@@ -17,14 +17,14 @@ void ConnectionOptions::validate() const {
     throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile);
 }
 
-LoadValues ConnectionOptions::loadValues() const {
+LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {
   LoadValues v;
   if (!server.chosen()) {
     v.protocol = QStringLiteral("sqlite");
     v.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
     return v;
   }
-  const appserver::ConnectionValues c = connectionValues(server);
+  const appserver::ConnectionValues c = connectionValues(server, ask);
   v.protocol = c.protocol;
   v.alias = c.alias;
   v.server = c.server;

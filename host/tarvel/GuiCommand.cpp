@@ -3,6 +3,9 @@
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/GuiApplication.h"
 #include "host/tarvel/HostWindow.h"
+#include "host/tarvel/PasswordPrompt.h"
+
+#include <iostream>
 
 namespace tarvel {
 
@@ -20,9 +23,13 @@ int runGui(const GuiOptions& o) {
   GuiApplication app(GuiApplication::Mode::Interactive);
   LoadValues values;
   if (withDatabase)
-    values = o.connection.loadValues();
+    values = o.connection.loadValues(askInDialog);
   values.company = QString::number(o.company);
   HostWindow window(values);
+  if (window.hasModule() && window.company() != o.company) { // the form fell back to another one
+    std::cerr << "La empresa " << o.company << " no existe\n";
+    return kBadUsage;
+  }
   window.show();
   return app.app().exec();
 }

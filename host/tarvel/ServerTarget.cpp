@@ -1,7 +1,6 @@
 #include "host/tarvel/ServerTarget.h"
 
 #include "host/tarvel/OptionChecks.h"
-#include "host/tarvel/PasswordPrompt.h"
 
 namespace tarvel {
 
@@ -19,13 +18,13 @@ CLI::Option* addServerOptions(CLI::App& command, ServerTarget& target) {
   return server;
 }
 
-appserver::ConnectionValues connectionValues(const ServerTarget& target) {
+appserver::ConnectionValues connectionValues(const ServerTarget& target, const PasswordAsker& ask) {
   appserver::ConnectionValues values;
   values.protocol = QStringLiteral("postgresql");
   values.server = QString::fromStdString(target.server);
   values.alias = QString::fromStdString(target.database);
   values.user = QString::fromStdString(target.user);
-  values.password = serverPassword(values.user);
+  values.password = serverPassword(values.user, ask);
   return values;
 }
 
