@@ -242,6 +242,22 @@ TEST_P(AppServerTest, FreeQueryGivesTheSameTypesAndValuesOnBothEngines) {
   EXPECT_EQ(valueOf(packet, 0, "OBS_ERVA"), Variant(""));
 }
 
+// A database without the suite's tables (a wrong file chosen, an empty base) says so and what to
+// do, in the same words on both engines, the engine's own text after it.
+TEST_P(AppServerTest, AMissingTableSaysTheDatabaseIsNotOfTheSuite) {
+  db.exec(QStringLiteral("DROP TABLE GN_EMPRE"));
+  try {
+    query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"));
+    FAIL() << "the query ran";
+  } catch (const rtl::Exception& e) {
+    const QString message = e.message();
+    EXPECT_TRUE(message.contains(QLatin1String(
+        "no es una base de datos de la suite Tarvel: le falta la tabla GN_EMPRE. Elija la base")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("\nDetalle: "))) << message.toStdString();
+  }
+}
+
 TEST_P(AppServerTest, AQueryCanChangeNothing) {
   const char* writing[] = {
       "DELETE FROM GN_EMPRE",
@@ -398,8 +414,13 @@ TEST_F(PostgresLogin, AWrongPasswordIsRefused) {
   appserver::ConnectionValues values = db.connectionValues();
   values.password = QStringLiteral("Clave-Equivocada-7781");
   const QString message = failureOf(values);
-  EXPECT_TRUE(message.startsWith(QLatin1String("No se pudo conectar con la base de datos")));
+  // What is wrong and what to do first, the engine's words as the detail.
+  EXPECT_TRUE(message.startsWith(QLatin1String("El servidor ")) &&
+              message.contains(QLatin1String(" no aceptó el usuario o la clave. Revise")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("\nDetalle: ")));
   EXPECT_TRUE(message.contains(QLatin1String("password authentication failed")));
+  EXPECT_FALSE(message.contains(values.password));
 }
 
 TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
@@ -410,7 +431,8 @@ TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
     SCOPED_TRACE(server.toStdString());
     values.server = server;
     const QString message = failureOf(values);
-    EXPECT_TRUE(message.contains(server)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("El servidor %1 no responde.").arg(server)))
+        << message.toStdString();
   }
 }
 
