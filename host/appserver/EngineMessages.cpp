@@ -45,9 +45,8 @@ QString explainSqlite(int resultCode, const QString& engineText, const QString& 
   case SQLITE_BUSY:
   case SQLITE_LOCKED: return lockedBy(where);
   case SQLITE_READONLY:
-    return QStringLiteral("%1 es de solo lectura. Pida permiso de escritura sobre el archivo y "
-                          "su carpeta.")
-        .arg(where);
+    return QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura sobre "
+                          "el archivo y su carpeta.");
   case SQLITE_CANTOPEN:
     return QStringLiteral("No se pudo abrir la base de datos %1. Revise que el archivo exista y "
                           "que tenga permiso para leerlo y escribirlo.")
@@ -96,6 +95,9 @@ QString explainPostgresStatement(const QString& sqlState, const QString& engineT
     return notOfTheSuite(where, table);
   if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40P01"))
     return lockedBy(where);
+  if (sqlState == QLatin1String("25006"))
+    return QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura a quien "
+                          "administra el servidor.");
   return {};
 }
 

@@ -415,8 +415,8 @@ TEST_F(PostgresLogin, AWrongPasswordIsRefused) {
   values.password = QStringLiteral("Clave-Equivocada-7781");
   const QString message = failureOf(values);
   // What is wrong and what to do first, the engine's words as the detail.
-  EXPECT_TRUE(message.startsWith(QLatin1String("El servidor ")) &&
-              message.contains(QLatin1String(" no aceptó el usuario o la clave. Revise")))
+  EXPECT_TRUE(message.startsWith(QStringLiteral("El servidor ")) &&
+              message.contains(QStringLiteral(" no aceptó el usuario o la clave. Revise")))
       << message.toStdString();
   EXPECT_TRUE(message.contains(QLatin1String("\nDetalle: ")));
   EXPECT_TRUE(message.contains(QLatin1String("password authentication failed")));

@@ -492,10 +492,18 @@ TEST_F(DemoHalfYear, OnATerminalTheProgressIsRedrawnInPlaceAndCtrlCStops) {
   const QByteArray draw = "\r\x1b[KRegistros ";
   Terminal terminal(args);
   ASSERT_TRUE(terminal.started());
-  // Two draws are enough to show the second one over the first.
-  while (terminal.screen.count(draw) < 2 && terminal.read()) {
+  // Two draws during the build are enough to show the second one over the first (the build's
+  // end draws its final count at once, too late for a stop).
+  const auto drawsDuringTheBuild = [&] {
+    static const QRegularExpression counts(QStringLiteral("\r\x1b\\[KRegistros (\\d+) de (\\d+)"));
+    int n = 0;
+    for (const QRegularExpressionMatch& m : counts.globalMatch(QString::fromUtf8(terminal.screen)))
+      n += m.captured(1).toLongLong() < m.captured(2).toLongLong();
+    return n;
+  };
+  while (drawsDuringTheBuild() < 2 && terminal.read()) {
   }
-  ASSERT_GE(terminal.screen.count(draw), 2) << terminal.screen.toStdString();
+  ASSERT_GE(drawsDuringTheBuild(), 2) << terminal.screen.toStdString();
   terminal.type("\x03"); // the terminal turns it into SIGINT for the program
   EXPECT_EQ(terminal.exitCode(), 3) << terminal.screen.toStdString();
 
