@@ -94,14 +94,13 @@ void TerminalProgress::show(int done, int total, const QString& error) {
 
 bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Hide && isProgressWindow(watched) && !buildEnded_)
-    buildEnded();
+    buildEnded(*static_cast<QWidget*>(watched));
   return false;
 }
 
-void TerminalProgress::buildEnded() {
+void TerminalProgress::buildEnded(const QWidget& window) {
   buildEnded_ = true;
-  const QWidget* window = progressWindow();
-  const auto* gauge = window ? window->findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance")) : nullptr;
+  const auto* gauge = window.findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
   if (gauge) {
     lastDraw_ = -1000;
     lastDecile_ = -1;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 namespace tarvel {
 
@@ -25,7 +26,7 @@ protected:
 
 private:
   void poll();
-  void buildEnded();
+  void buildEnded(const QWidget& window);
   void show(int done, int total, const QString& error);
 
   QTimer timer_;

@@ -258,6 +258,28 @@ TEST_P(AppServerTest, AMissingTableSaysTheDatabaseIsNotOfTheSuite) {
   }
 }
 
+// A second program holding the file's write lock: once the engine stops waiting, the message
+// says the database is locked and what to do, the engine's words after it.
+TEST(SqliteLock, AWriteWhileAnotherProgramWritesSaysTheDatabaseIsLocked) {
+  TestDatabase db;
+  db.addCompany(1);
+  auto other = appserver::Database::open(db.connectionValues());
+  appserver::Transaction holding(*other);
+  other->execute(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'OTRO'"));
+  try {
+    db.exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'ESTE'"));
+    FAIL() << "the write went through";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().startsWith(
+        QStringLiteral("La base de datos %1 está bloqueada: otro programa la está modificando. "
+                       "Espere a que termine y vuelva a intentarlo.\nDetalle: ")
+            .arg(db.path())))
+        << e.message().toStdString();
+    EXPECT_TRUE(e.message().endsWith(QLatin1String("database is locked")))
+        << e.message().toStdString();
+  }
+}
+
 TEST_P(AppServerTest, AQueryCanChangeNothing) {
   const char* writing[] = {
       "DELETE FROM GN_EMPRE",

@@ -1,9 +1,9 @@
 // The dialogs a clerk meets in the window, on the host's application: the state question, the
-// save dialog with its overwrite question and the date picker's calendar speak Spanish. Each is
-// grabbed while it is open and saved as a picture in the build folder, to be looked at.
+// save dialog with its overwrite question and the date picker's calendar speak Spanish, and the
+// server's password is asked without showing it. Each is grabbed while it is open and saved as
+// a picture in the build folder, to be looked at.
 #include <QAbstractButton>
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,7 +16,9 @@
 
 #include "host/components/TQsFecha.h"
 #include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/PasswordPrompt.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/QtDialogProvider.h"
 
 namespace {
@@ -139,6 +141,31 @@ TEST_F(SpanishDialogs, TheCalendarNamesMonthsAndDaysInSpanish) {
   picker.click();
   EXPECT_EQ(month, QStringLiteral("marzo"));
   EXPECT_TRUE(firstDay.startsWith(QStringLiteral("dom"))) << firstDay.toStdString(); // Colombia
+}
+
+// The window's own command asks the server's password in a dialog that shows no character of
+// it; a cancelled dialog opens nothing.
+TEST_F(SpanishDialogs, ThePasswordDialogHidesWhatIsTypedAndACancelOpensNothing) {
+  qunsetenv("TARVEL_CLAVE");
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  QString shown;
+  whenOpen(nullptr, [&](QWidget* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Secreta-42"));
+    echo = edit->echoMode();
+    shown = edit->displayText();
+    capture(dialog, "clave");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_EQ(tarvel::serverPassword(QStringLiteral("nomina"), tarvel::askInDialog),
+            QStringLiteral("Secreta-42"));
+  EXPECT_EQ(echo, QLineEdit::Password);
+  EXPECT_FALSE(shown.contains(QStringLiteral("Secreta"))) << shown.toStdString();
+
+  whenOpen(nullptr, [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+  EXPECT_THROW(tarvel::serverPassword(QStringLiteral("nomina"), tarvel::askInDialog),
+               rtl::Exception);
 }
 
 } // namespace
