@@ -21,7 +21,7 @@ const std::vector<Translation>& translations() {
         {"(.+) is required", "$1 es obligatorio"},
         {"Could not convert: (\\S+) = (.*)", "$1: no se pudo convertir '$2'"},
         {"The value (.+) is not an allowed value for (.+)", "$2: '$1' no es un valor permitido"},
-        {"(\\S+): (\\d+) required (\\S+) missing", "$1: falta el valor ($3)"},
+        {"(\\S+): (\\d+) required (.+) missing", "$1: falta el valor"},
         {"Expected exactly (\\d+) arguments? to (\\S+), got (\\d+)",
          "$2 espera $1 valor(es) y recibió $3"},
         {"(\\S+) requires (\\S+)", "$1 necesita $2"},

@@ -278,6 +278,12 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
       {"a server port that is not a number", badServer, 2, {},
        QStringLiteral("--servidor: 'localhost:abc' no es HOST:PUERTO (el puerto es un número de 1 "
                       "a 65535)\n")},
+      {"an option the command does not have",
+       exportArgs(scene.db.path(), scene.output) + QStringList{QStringLiteral("--nada")}, 2, {},
+       QStringLiteral("no se esperaba: --nada\nUse --help para más información.\n")},
+      {"a server without its database and user",
+       {QStringLiteral("demo-db"), QStringLiteral("--servidor"), QStringLiteral("localhost:5432")},
+       2, {}, QStringLiteral("--servidor necesita --base\n")},
       {"the window without a display", {gui, db, scene.db.path()}, 1, {},
        QStringLiteral("No hay una pantalla donde abrir la ventana (DISPLAY no está definida)")},
       {"the window on an unknown company",
