@@ -260,6 +260,8 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
             << QStringLiteral("nomina");
   QProcessEnvironment offscreen = tarvelEnvironment();
   offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcessEnvironment unreachableDisplay = tarvelEnvironment();
+  unreachableDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
   const QString gui = QStringLiteral("gui"), db = QStringLiteral("--db");
   struct Case {
     const char* name;
@@ -286,6 +288,8 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
        2, {}, QStringLiteral("--servidor necesita --base\n")},
       {"the window without a display", {gui, db, scene.db.path()}, 1, {},
        QStringLiteral("No hay una pantalla donde abrir la ventana (DISPLAY no está definida)")},
+      {"the window on a display that does not answer", {gui, db, scene.db.path()}, 1, {},
+       QStringLiteral("No se pudo abrir la pantalla :99: revise DISPLAY"), unreachableDisplay},
       {"the window on an unknown company",
        {gui, db, scene.db.path(), QStringLiteral("--empresa"), QStringLiteral("99")}, 2, {},
        QStringLiteral("La empresa 99 no existe\n"), offscreen},
