@@ -14,7 +14,9 @@ void ConnectionOptions::validate() const {
   if (dbFile.empty() == !server.chosen())
     throw CLI::ValidationError("--db", "indique --db ARCHIVO o --servidor HOST:PUERTO con --base");
   if (!server.chosen() && !QFileInfo(QFile::decodeName(dbFile.c_str())).isFile())
-    throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile);
+    throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile +
+                                           "; revise la ruta, o cree una de prueba con "
+                                           "tarvel demo-db");
 }
 
 LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {

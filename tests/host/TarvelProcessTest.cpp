@@ -216,7 +216,8 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
       {"a date that is not a date", "--desde", "32/13/2024",
        "--desde: '32/13/2024' no es una fecha\n"},
       {"a missing database file", "--db", "falta.db",
-       "--db: no existe la base de datos falta.db\n"},
+       "--db: no existe la base de datos falta.db; revise la ruta, o cree una de prueba con "
+       "tarvel demo-db\n"},
       {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
       {"a required option left out", "--hasta", nullptr,
        "--hasta es obligatorio\nUse --help para más información.\n"},
