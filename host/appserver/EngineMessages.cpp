@@ -43,7 +43,8 @@ QString explainSqlite(int resultCode, const QString& engineText, const QString& 
                           "datos de nómina.")
         .arg(file);
   case SQLITE_BUSY:
-  case SQLITE_LOCKED: return lockedBy(where);
+  case SQLITE_LOCKED:
+    return lockedBy(where);
   case SQLITE_READONLY:
     return QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura sobre "
                           "el archivo y su carpeta.");
@@ -55,7 +56,8 @@ QString explainSqlite(int resultCode, const QString& engineText, const QString& 
     const QString table = missingTable(engineText);
     return table.isEmpty() ? QString() : notOfTheSuite(where, table);
   }
-  default: return {};
+  default:
+    return {};
   }
 }
 
@@ -83,8 +85,8 @@ QString explainPostgresConnect(const QString& engineText, const QString& databas
                                  "marcha en esa dirección y puerto, y que la red llegue a él.")
                       .arg(server);
   else
-    explanation = QStringLiteral("No se pudo conectar con la base de datos %1 en %2.")
-                      .arg(database, server);
+    explanation =
+        QStringLiteral("No se pudo conectar con la base de datos %1 en %2.").arg(database, server);
   return explanation;
 }
 

@@ -178,9 +178,10 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
   if (reason.isEmpty())
     reason = QStringLiteral("el servidor no respondió");
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-  const QString explanation = explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
-  throw rtl::Exception(withoutPassword(
-      withDetail(explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason)));
+  const QString explanation =
+      explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
+  throw rtl::Exception(withoutPassword(withDetail(
+      explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason)));
 }
 
 QString PostgresConnection::withoutPassword(QString message) const {

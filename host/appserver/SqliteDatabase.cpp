@@ -20,7 +20,8 @@ QString fileOf(sqlite3* db) {
 
 // The engine's failure, explained where the code says something a person can act on.
 [[noreturn]] void fail(sqlite3* db, const QString& context, const QString& engineText) {
-  const QString detail = context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText;
+  const QString detail =
+      context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText;
   throw rtl::Exception(
       withDetail(explainSqlite(sqlite3_extended_errcode(db), engineText, fileOf(db)), detail));
 }
@@ -271,8 +272,9 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
     const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
     sqlite3_close(db_);
     db_ = nullptr;
-    throw rtl::Exception(withDetail(explainSqlite(rc, reason, path),
-                                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
+    throw rtl::Exception(
+        withDetail(explainSqlite(rc, reason, path),
+                   QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 1);

@@ -34,8 +34,8 @@ QString amount(double value) {
 QString summaryLine(const QString& company, const QString& month, const QString& count,
                     const QString& debits, const QString& credits, const QString& withoutNature) {
   return company.leftJustified(9) + month.leftJustified(9) + count.rightJustified(11) +
-         debits.rightJustified(18) + credits.rightJustified(18) +
-         withoutNature.rightJustified(16) + u'\n';
+         debits.rightJustified(18) + credits.rightJustified(18) + withoutNature.rightJustified(16) +
+         u'\n';
 }
 
 } // namespace
@@ -59,11 +59,10 @@ void insertDemoData(appserver::Database& db, int movements, unsigned seed) {
 
 void printPendingSummary(appserver::Database& db, std::ostream& out) {
   appserver::Statement& query = db.prepare(pendingByMonth(db.engine()));
-  QString text =
-      QStringLiteral("Movimientos pendientes por empresa y mes\n") +
-      summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"), QStringLiteral("Movimientos"),
-                  QStringLiteral("Débitos"), QStringLiteral("Créditos"),
-                  QStringLiteral("Sin naturaleza"));
+  QString text = QStringLiteral("Movimientos pendientes por empresa y mes\n") +
+                 summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"),
+                             QStringLiteral("Movimientos"), QStringLiteral("Débitos"),
+                             QStringLiteral("Créditos"), QStringLiteral("Sin naturaleza"));
   long long count = 0, withoutNature = 0;
   double debits = 0, credits = 0;
   while (query.next()) {
@@ -79,8 +78,9 @@ void printPendingSummary(appserver::Database& db, std::ostream& out) {
   }
   text += summaryLine(QStringLiteral("Total"), QString(), QString::number(count), amount(debits),
                       amount(credits), QString::number(withoutNature));
-  text += QStringLiteral("Los movimientos sin naturaleza (ni débito ni crédito) llegan al plano sin "
-                         "valor en ninguna columna.\n");
+  text +=
+      QStringLiteral("Los movimientos sin naturaleza (ni débito ni crédito) llegan al plano sin "
+                     "valor en ninguna columna.\n");
   out << text.toStdString();
 }
 

@@ -106,7 +106,8 @@ void addDemoDbCommand(CLI::App& app, CommandAction& action) {
   CLI::Option* file = command->add_option("ARCHIVO", options->file, "Archivo de la base de datos");
   CLI::Option* server = addServerOptions(*command, options->server);
   file->excludes(server);
-  command->add_option("--movimientos", options->movements, "Número de movimientos (hasta 100000000)")
+  command
+      ->add_option("--movimientos", options->movements, "Número de movimientos (hasta 100000000)")
       ->capture_default_str()
       ->check(CLI::Range(0, 100000000).description(""));
   command->add_option("--semilla", options->seed, "Semilla de los datos")->capture_default_str();

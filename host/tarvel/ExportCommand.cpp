@@ -166,7 +166,8 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_option("--tipo-doc", o->documentType, "Tipo de documento (de 1 a 4 caracteres)")
       ->required()
       ->check(documentCode());
-  c->add_option("--concepto-doc", o->documentConcept, "Concepto del documento (de 1 a 4 caracteres)")
+  c->add_option("--concepto-doc", o->documentConcept,
+                "Concepto del documento (de 1 a 4 caracteres)")
       ->required()
       ->check(documentCode());
   c->add_flag("--bases-retencion", o->withholdingBases, "Lleva las bases de retención");

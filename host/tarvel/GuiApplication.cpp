@@ -47,8 +47,9 @@ std::unique_ptr<QTranslator> qtInSpanish() {
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!translator->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
                         folder)) {
-    std::fprintf(stderr, "Aviso: no se encontraron las traducciones de Qt al español en %s; "
-                         "los botones y diálogos de Qt saldrán en inglés.\n",
+    std::fprintf(stderr,
+                 "Aviso: no se encontraron las traducciones de Qt al español en %s; "
+                 "los botones y diálogos de Qt saldrán en inglés.\n",
                  QFile::encodeName(folder).constData());
     return nullptr;
   }

@@ -65,7 +65,8 @@ QString askInDialog(const QString& user) {
       nullptr, QStringLiteral("Tarvel - Conexión al servidor"),
       QStringLiteral("Clave de %1:").arg(user), QLineEdit::Password, QString(), &accepted);
   if (!accepted)
-    throw rtl::Exception(QStringLiteral("No se indicó la clave del servidor: la ventana no se abrió"));
+    throw rtl::Exception(
+        QStringLiteral("No se indicó la clave del servidor: la ventana no se abrió"));
   return password;
 }
 

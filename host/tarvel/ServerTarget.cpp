@@ -5,10 +5,11 @@
 namespace tarvel {
 
 CLI::Option* addServerOptions(CLI::App& command, ServerTarget& target) {
-  CLI::Option* server = command.add_option(
-      "--servidor", target.server, "Servidor PostgreSQL (HOST:PUERTO o carpeta del socket)")
-      ->check(serverAddress())
-      ->type_name("HOST:PUERTO");
+  CLI::Option* server = command
+                            .add_option("--servidor", target.server,
+                                        "Servidor PostgreSQL (HOST:PUERTO o carpeta del socket)")
+                            ->check(serverAddress())
+                            ->type_name("HOST:PUERTO");
   CLI::Option* database =
       command.add_option("--base", target.database, "Base de datos del servidor");
   CLI::Option* user = command.add_option("--usuario", target.user, "Usuario del servidor");

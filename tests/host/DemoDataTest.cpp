@@ -243,11 +243,11 @@ TEST(DemoDataBalance, EveryCompanyAndMonthBalancesAndLinesWithoutANatureAreRare)
     SCOPED_TRACE(movements);
     TestDatabase t;
     tarvel::insertDemoData(t.db(), movements, 5);
-    appserver::Statement& months = t.db().prepare(QStringLiteral(
-        "SELECT COD_EMPR, substr(FEC_PROC, 1, 7), EST_MOVI, "
-        "SUM(CASE WHEN NAT_TRAN = 'D' THEN ROUND(VAL_TRAN * 100) ELSE 0 END), "
-        "SUM(CASE WHEN NAT_TRAN = 'C' THEN ROUND(VAL_TRAN * 100) ELSE 0 END) "
-        "FROM NM_NCMOV GROUP BY 1, 2, 3"));
+    appserver::Statement& months = t.db().prepare(
+        QStringLiteral("SELECT COD_EMPR, substr(FEC_PROC, 1, 7), EST_MOVI, "
+                       "SUM(CASE WHEN NAT_TRAN = 'D' THEN ROUND(VAL_TRAN * 100) ELSE 0 END), "
+                       "SUM(CASE WHEN NAT_TRAN = 'C' THEN ROUND(VAL_TRAN * 100) ELSE 0 END) "
+                       "FROM NM_NCMOV GROUP BY 1, 2, 3"));
     int groups = 0;
     while (months.next()) {
       ++groups;
@@ -257,8 +257,9 @@ TEST(DemoDataBalance, EveryCompanyAndMonthBalancesAndLinesWithoutANatureAreRare)
     }
     months.reset();
     EXPECT_GT(groups, 10);
-    const long long odd = t.scalar(QStringLiteral(
-        "SELECT COUNT(*) FROM NM_NCMOV WHERE NAT_TRAN NOT IN ('D', 'C')")).toInt64();
+    const long long odd =
+        t.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE NAT_TRAN NOT IN ('D', 'C')"))
+            .toInt64();
     EXPECT_GT(odd, 0);
     EXPECT_LT(odd, movements / 50);
   }

@@ -78,9 +78,9 @@ TEST_F(SpanishDialogs, TheStateQuestionAnswersSiOrNo) {
     capture(box, "confirmacion");
     static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
   });
-  const vcl::ModalResult answer =
-      dialogs.MessageDlg(QStringLiteral("¿Desea actualizar el estado de los movimientos en QNMNCMOV?"),
-                         vcl::MsgDlgType::Confirmation, vcl::MsgDlgButtons::YesNo);
+  const vcl::ModalResult answer = dialogs.MessageDlg(
+      QStringLiteral("¿Desea actualizar el estado de los movimientos en QNMNCMOV?"),
+      vcl::MsgDlgType::Confirmation, vcl::MsgDlgButtons::YesNo);
   EXPECT_EQ(answer, vcl::ModalResult::No);
   EXPECT_TRUE(buttons.contains(QStringLiteral("Sí"))) << buttons.join(u',').toStdString();
   EXPECT_TRUE(buttons.contains(QStringLiteral("No")));
@@ -114,7 +114,8 @@ TEST_F(SpanishDialogs, TheSaveDialogAndItsOverwriteQuestionAreInSpanish) {
   const std::optional<QString> chosen = dialogs.SaveFile(options);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(QFileInfo(*chosen).fileName(), QStringLiteral("Interfaz.txt"));
-  EXPECT_TRUE(saveButtons.contains(QStringLiteral("Guardar"))) << saveButtons.join(u',').toStdString();
+  EXPECT_TRUE(saveButtons.contains(QStringLiteral("Guardar")))
+      << saveButtons.join(u',').toStdString();
   EXPECT_TRUE(saveButtons.contains(QStringLiteral("Cancelar")));
   EXPECT_TRUE(overwriteButtons.contains(QStringLiteral("Sí")))
       << overwriteButtons.join(u',').toStdString();

@@ -273,27 +273,51 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
   };
   const QString usage = QStringLiteral("Uso: tarvel [OPCIONES] SUBCOMANDO\n");
   const Case cases[] = {
-      {"--version", {QStringLiteral("--version")}, 0, QStringLiteral("tarvel " TARVEL_VERSION "\n"), {}},
+      {"--version",
+       {QStringLiteral("--version")},
+       0,
+       QStringLiteral("tarvel " TARVEL_VERSION "\n"),
+       {}},
       {"-V", {QStringLiteral("-V")}, 0, QStringLiteral("tarvel " TARVEL_VERSION "\n"), {}},
       {"no subcommand", {}, 2, {}, QStringLiteral("falta el subcomando\n")},
-      {"an unknown subcommand", {QStringLiteral("exportar")}, 2, {},
+      {"an unknown subcommand",
+       {QStringLiteral("exportar")},
+       2,
+       {},
        QStringLiteral("'exportar' no es un subcomando de tarvel\n")},
-      {"a server port that is not a number", badServer, 2, {},
+      {"a server port that is not a number",
+       badServer,
+       2,
+       {},
        QStringLiteral("--servidor: 'localhost:abc' no es HOST:PUERTO (el puerto es un número de 1 "
                       "a 65535)\n")},
       {"an option the command does not have",
-       exportArgs(scene.db.path(), scene.output) + QStringList{QStringLiteral("--nada")}, 2, {},
+       exportArgs(scene.db.path(), scene.output) + QStringList{QStringLiteral("--nada")},
+       2,
+       {},
        QStringLiteral("no se esperaba: --nada\nUse --help para más información.\n")},
       {"a server without its database and user",
        {QStringLiteral("demo-db"), QStringLiteral("--servidor"), QStringLiteral("localhost:5432")},
-       2, {}, QStringLiteral("--servidor necesita --base\n")},
-      {"the window without a display", {gui, db, scene.db.path()}, 1, {},
+       2,
+       {},
+       QStringLiteral("--servidor necesita --base\n")},
+      {"the window without a display",
+       {gui, db, scene.db.path()},
+       1,
+       {},
        QStringLiteral("No hay una pantalla donde abrir la ventana (DISPLAY no está definida)")},
-      {"the window on a display that does not answer", {gui, db, scene.db.path()}, 1, {},
-       QStringLiteral("No se pudo abrir la pantalla :99: revise DISPLAY"), unreachableDisplay},
+      {"the window on a display that does not answer",
+       {gui, db, scene.db.path()},
+       1,
+       {},
+       QStringLiteral("No se pudo abrir la pantalla :99: revise DISPLAY"),
+       unreachableDisplay},
       {"the window on an unknown company",
-       {gui, db, scene.db.path(), QStringLiteral("--empresa"), QStringLiteral("99")}, 2, {},
-       QStringLiteral("La empresa 99 no existe\n"), offscreen},
+       {gui, db, scene.db.path(), QStringLiteral("--empresa"), QStringLiteral("99")},
+       2,
+       {},
+       QStringLiteral("La empresa 99 no existe\n"),
+       offscreen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +332,8 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
   }
   const Outcome help = runTarvel({QStringLiteral("--help")}, scene.dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(help.out.contains(QStringLiteral("versión " TARVEL_VERSION))) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains(QStringLiteral("versión " TARVEL_VERSION)))
+      << help.out.toStdString();
   EXPECT_TRUE(help.out.contains(usage));
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
   EXPECT_EQ(states(scene.db), untouched());
@@ -319,8 +344,8 @@ TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
   QStringList args = exportArgs(scene.db.path(), scene.output);
   args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/05/2024");
   args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/05/2024");
-  const Outcome run = runTarvel(args + QStringList{QStringLiteral("--marcar-generados")},
-                                scene.dir.path());
+  const Outcome run =
+      runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
   EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
   EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes entre el 01/05/2024 y el "
                                     "31/05/2024: no se generó ningún archivo.\n"));
@@ -345,8 +370,8 @@ TEST(TarvelExport, TheSummaryCountsTheMovementsWithoutAnAmount) {
                                               "1 sin naturaleza\nMovimientos marcados: 6\n")))
       << run.out.toStdString();
   // After the build, the phases that do not move the count are named.
-  EXPECT_TRUE(run.err.endsWith(QStringLiteral(
-      "Escribiendo el archivo…\nActualizando el estado de 6 movimientos…\n")))
+  EXPECT_TRUE(run.err.endsWith(
+      QStringLiteral("Escribiendo el archivo…\nActualizando el estado de 6 movimientos…\n")))
       << run.err.toStdString();
 }
 
@@ -374,7 +399,8 @@ TEST(TarvelExport, AFileThatIsNoDatabaseOfTheSuiteIsToldWithWhatToDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome run = runTarvel(exportArgs(c.db, dir.filePath(QStringLiteral("x.txt"))), dir.path());
+    const Outcome run =
+        runTarvel(exportArgs(c.db, dir.filePath(QStringLiteral("x.txt"))), dir.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith(c.start)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("\nDetalle: "))) << run.err.toStdString();
