@@ -5,8 +5,11 @@
 // window closes) it names the phases that follow, which do not pump the queue.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <signal.h>
 
 namespace tarvel {
 
@@ -16,8 +19,12 @@ public:
   // markedAfterBuild: the movements are to be marked once the file is written.
   explicit TerminalProgress(bool markedAfterBuild);
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   bool stopRequested() const { return stopRequested_; }
+  // The count of done items the window showed last.
+  int lastDone() const { return lastDone_; }
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
 
@@ -27,8 +34,13 @@ protected:
 private:
   void poll();
   void buildEnded(const QWidget& window);
+  bool takeInterrupts(); // whether Ctrl-C came since the last look
   void show(int done, int total, const QString& error);
 
+  sigset_t previousMask_;
+  int interrupts_ = -1; // Ctrl-C, read as data
+  std::unique_ptr<QSocketNotifier> interruptNotifier_;
+  bool interrupted_ = false;
   QTimer timer_;
   QElapsedTimer clock_;
   bool terminal_;
