@@ -1,15 +1,16 @@
 #include "host/tarvel/SpanishCommandLine.h"
 
+#include <QRegularExpression>
+#include <QString>
 #include <memory>
-#include <regex>
 
 namespace tarvel {
 
 namespace {
 
 struct Translation {
-  std::regex english;
-  const char* spanish; // $1, $2... stand for the pieces the English text carries
+  QRegularExpression english;
+  QString spanish; // \1, \2... stand for the pieces the English text carries
 };
 
 // CLI11 builds its messages from fixed pieces around the option names and values; these are
@@ -18,21 +19,23 @@ const std::vector<Translation>& translations() {
   static const std::vector<Translation> table = [] {
     const std::pair<const char*, const char*> rows[] = {
         {"A subcommand is required", "falta el subcomando"},
-        {"(.+) is required", "$1 es obligatorio"},
-        {"Could not convert: (\\S+) = (.*)", "$1: no se pudo convertir '$2'"},
-        {"The value (.+) is not an allowed value for (.+)", "$2: '$1' no es un valor permitido"},
-        {"(\\S+): (\\d+) required (.+) missing", "$1: falta el valor"},
+        {"(.+) is required", "\\1 es obligatorio"},
+        {"Could not convert: (\\S+) = (.*)", "\\1: no se pudo convertir '\\2'"},
+        {"The value (.+) is not an allowed value for (.+)", "\\2: '\\1' no es un valor permitido"},
+        {"(\\S+): (\\d+) required (.+) missing", "\\1: falta el valor"},
         {"Expected exactly (\\d+) arguments? to (\\S+), got (\\d+)",
-         "$2 espera $1 valor(es) y recibió $3"},
-        {"(\\S+) requires (\\S+)", "$1 necesita $2"},
-        {"(\\S+) excludes (\\S+)", "$1 no se puede usar con $2"},
-        {"The following arguments? (?:was|were) not expected: (.+)", "no se esperaba: $1"},
-        {"(\\S+): Value (.+) not in range (.+) to (.+)", "$1: el valor $2 no está entre $3 y $4"},
-        {"(\\S+): too many inputs for a flag", "$1 no lleva valor"},
+         "\\2 espera \\1 valor(es) y recibió \\3"},
+        {"(\\S+) requires (\\S+)", "\\1 necesita \\2"},
+        {"(\\S+) excludes (\\S+)", "\\1 no se puede usar con \\2"},
+        {"The following arguments? (?:was|were) not expected: (.+)", "no se esperaba: \\1"},
+        {"(\\S+): Value (.+) not in range (.+) to (.+)", "\\1: el valor \\2 no está entre \\3 y \\4"},
+        {"(\\S+): too many inputs for a flag", "\\1 no lleva valor"},
     };
     std::vector<Translation> out;
     for (const auto& [english, spanish] : rows)
-      out.push_back({std::regex(english), spanish});
+      out.push_back({QRegularExpression(QRegularExpression::anchoredPattern(
+                         QString::fromUtf8(english))),
+                     QString::fromUtf8(spanish)});
     return out;
   }();
   return table;
@@ -86,11 +89,11 @@ public:
 } // namespace
 
 std::string spanishParseMessage(const CLI::Error& error) {
-  const std::string english = error.what();
+  const QString english = QString::fromUtf8(error.what());
   for (const Translation& t : translations())
-    if (std::regex_match(english, t.english))
-      return std::regex_replace(english, t.english, t.spanish);
-  return english;
+    if (t.english.match(english).hasMatch())
+      return QString(english).replace(t.english, t.spanish).toStdString();
+  return english.toStdString();
 }
 
 void speakSpanish(CLI::App& app) {
