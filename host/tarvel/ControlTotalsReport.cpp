@@ -33,8 +33,9 @@ void printControlTotals(const FileSummary& s, std::ostream& out) {
   out << "Líneas: " << s.lines << '\n'
       << "Total débitos: " << amount(s.debitCents) << '\n'
       << "Total créditos: " << amount(s.creditCents) << '\n'
-      << "Diferencia: " << amount(s.debitCents - s.creditCents) << '\n'
-      << "Movimientos sin importe: " << s.withoutAmount << '\n';
+      << "Diferencia (débitos - créditos): " << amount(s.debitCents - s.creditCents) << '\n'
+      << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
+      << " créditos, " << s.withoutNature << " sin naturaleza\n";
   if (s.accounts.empty())
     return;
   out << "Por cuenta:\n"

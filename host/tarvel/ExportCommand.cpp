@@ -22,6 +22,10 @@ void printSummary(const QString& path, const FileSummary& s, long long marked) {
             << "Líneas: " << s.lines << '\n'
             << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
             << "Total créditos: " << centsText(s.creditCents).toStdString() << '\n'
+            << "Diferencia (débitos - créditos): "
+            << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
+            << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
+            << " créditos, " << s.withoutNature << " sin naturaleza\n"
             << "Movimientos marcados: " << marked << '\n';
 }
 
@@ -29,6 +33,8 @@ int runExport(const ExportCommandOptions& o) {
   return withModuleApplication(o.run, [&o](const LoadValues& values) {
     const QString output = QFileInfo(QString::fromStdString(o.output)).absoluteFilePath();
     const ExportOutcome run = runModuleExport(o.run, values, output, o.markGenerated);
+    if (run.nothingPending)
+      return reportNothingPending(o.run);
     for (const QString& message : run.messages)
       std::cout << message.toStdString() << '\n';
     if (!run.delivered)
@@ -47,6 +53,8 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_flag("--marcar-generados", o->markGenerated,
               "Marca los movimientos exportados como generados");
   c->add_option("--salida", o->output, "Archivo del plano")->required();
+  c->footer("Códigos de salida: 0 plano generado; 1 error; 2 uso incorrecto; 3 detenido por el "
+            "usuario; 4 no hay movimientos pendientes en el rango.");
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }
 

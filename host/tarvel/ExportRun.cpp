@@ -13,6 +13,7 @@
 #include "host/tarvel/Command.h"
 #include "host/tarvel/GuiApplication.h"
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/OptionChecks.h"
 #include "host/tarvel/TerminalProgress.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -21,7 +22,7 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kModuleError = 1;
+constexpr int kModuleError = 1, kNothingPending = 4;
 
 // A date as the user writes it (the short date format) or as YYYY-MM-DD, in the form's format.
 QString formDate(const std::string& option, const std::string& text) {
@@ -74,9 +75,12 @@ void ExportOptions::addTo(CLI::App& c) {
   c.add_option("--empresa", company, "Código de la empresa")->required();
   c.add_option("--desde", from, "Fecha inicial (dd/mm/aaaa o aaaa-mm-dd)")->required();
   c.add_option("--hasta", to, "Fecha final (dd/mm/aaaa o aaaa-mm-dd)")->required();
-  c.add_option("--tipo-doc", documentType, "Tipo de documento (hasta 4 caracteres)")->required();
-  c.add_option("--concepto-doc", documentConcept, "Concepto del documento (hasta 4 caracteres)")
-      ->required();
+  c.add_option("--tipo-doc", documentType, "Tipo de documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
+  c.add_option("--concepto-doc", documentConcept, "Concepto del documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
   c.add_flag("--bases-retencion", withholdingBases, "Lleva las bases de retención");
 }
 
@@ -104,14 +108,17 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   child<TQSDBQbe>(form, "QSDBQbe1").click();
   raiseShownErrors(dialogs);
   const long long selected = selectedCount(form);
+  ExportOutcome outcome;
+  outcome.nothingPending = selected == 0;
+  if (outcome.nothingPending)
+    return outcome;
   child<QLineEdit>(form, "EdTipDoc").setText(QString::fromStdString(o.documentType));
   child<QLineEdit>(form, "EdConDoc").setText(QString::fromStdString(o.documentConcept));
   child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
 
-  TerminalProgress progress;
+  TerminalProgress progress(markGenerated);
   child<QPushButton>(form, "BitBtnAcepta").click();
   raiseShownErrors(dialogs);
-  ExportOutcome outcome;
   for (const QString& message : dialogs.messages)
     outcome.messages << terminalText(message);
   // A stopped run delivers no file and marks nothing; the module's message says how far it got.
@@ -123,6 +130,13 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   outcome.summary = summarizeInterfaceFile(output);
   progress.finish(outcome.summary.lines, selected);
   return outcome;
+}
+
+int reportNothingPending(const ExportOptions& o) {
+  std::cout << "No hay movimientos pendientes de la empresa " << o.company << " entre el "
+            << formDate("--desde", o.from).toStdString() << " y el "
+            << formDate("--hasta", o.to).toStdString() << ": no se generó ningún archivo.\n";
+  return kNothingPending;
 }
 
 int withModuleApplication(const ExportOptions& o,

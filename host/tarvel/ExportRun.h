@@ -29,7 +29,8 @@ struct UsageError : rtl::Exception {
 };
 
 struct ExportOutcome {
-  bool delivered = false; // the module wrote the file; a stopped build delivers none
+  bool nothingPending = false; // the range holds no pending movement: no run at all
+  bool delivered = false;      // the module wrote the file; a stopped build delivers none
   FileSummary summary;    // of the file, when delivered
   QStringList messages;   // the module's, with terminal line breaks
 };
@@ -37,6 +38,9 @@ struct ExportOutcome {
 // Loads the module and runs the export into the file; fails with the message the module showed.
 ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
                               const QString& output, bool markGenerated);
+
+// Nothing pending is an outcome of its own, not a failure of the module: says so, gives 4.
+int reportNothingPending(const ExportOptions& o);
 
 // Runs a command's work inside the host's application with the load values of the options:
 // a usage error exits with 2, any other failure with 1, each with its message on stderr.

@@ -28,8 +28,9 @@ void FileSummary::add(QByteArrayView line) {
   static const LayoutField& account = layoutField("COD_CUEN");
   ++lines;
   const auto d = amountCents(line, debit), c = amountCents(line, credit);
-  if (!d && !c)
-    ++withoutAmount;
+  zeroDebits += d == 0;
+  zeroCredits += c == 0;
+  withoutNature += !d && !c;
   AccountTotals& totals = accounts[fromWindows1252(fieldBytes(line, account).trimmed())];
   totals.debitCents += d.value_or(0);
   totals.creditCents += c.value_or(0);

@@ -1,6 +1,7 @@
 #pragma once
 // The control totals of an interface file, read back from its bytes: lines, the debit and
-// credit totals, the same per account, and the movements that carry no amount.
+// credit totals, the same per account, and the lines that carry no amount (a zero on their
+// side, or no nature and so no side at all).
 #include <QByteArrayView>
 #include <QString>
 #include <map>
@@ -16,7 +17,9 @@ struct FileSummary {
   long long lines = 0;
   long long debitCents = 0;
   long long creditCents = 0;
-  long long withoutAmount = 0;               // neither a debit nor a credit
+  long long zeroDebits = 0;
+  long long zeroCredits = 0;
+  long long withoutNature = 0;               // neither a debit nor a credit
   std::map<QString, AccountTotals> accounts; // by COD_CUEN without its blanks
 
   // Counts one line of the file (without its line end); an amount that is not a number counts

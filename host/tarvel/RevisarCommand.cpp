@@ -40,6 +40,8 @@ int review(const RevisarOptions& o, const LoadValues& values) {
                          dir.errorString());
   const QString file = dir.filePath(QStringLiteral("revision.txt"));
   const ExportOutcome run = runModuleExport(o.run, values, file, false);
+  if (run.nothingPending)
+    return reportNothingPending(o.run);
   const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;
   std::ostream& notes = csv ? std::cerr : std::cout; // a CSV on stdout stays a table
   printMessages(run, file, notes);
@@ -59,11 +61,13 @@ int review(const RevisarOptions& o, const LoadValues& values) {
 void addRevisarCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<RevisarOptions>();
   CLI::App* c = app.add_subcommand(
-      "revisar", "Muestra los totales de control del plano sin marcar ni guardar nada "
-                 "(sale con 5 si débitos y créditos no cuadran)");
+      "revisar", "Muestra los totales de control del plano sin marcar ni guardar nada");
   o->run.addTo(*c);
   c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
       ->check(CLI::IsMember({"texto", "csv"}));
+  c->footer("Códigos de salida: 0 débitos y créditos cuadran; 1 error; 2 uso incorrecto; 3 "
+            "detenido por el usuario; 4 no hay movimientos pendientes en el rango; 5 débitos y "
+            "créditos no cuadran.");
   c->callback([&action, o] {
     action = [o] {
       return withModuleApplication(o->run, [o](const LoadValues& v) { return review(*o, v); });

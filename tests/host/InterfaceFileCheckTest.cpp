@@ -56,7 +56,7 @@ TEST(InterfaceFileCheck, AGoodFilePassesWithItsTotals) {
   EXPECT_EQ(check.totals.lines, 3);
   EXPECT_EQ(check.totals.debitCents, 123456);
   EXPECT_EQ(check.totals.creditCents, -100000);
-  EXPECT_EQ(check.totals.withoutAmount, 1);
+  EXPECT_EQ(check.totals.withoutNature, 1);
   ASSERT_EQ(check.totals.accounts.size(), 2u);
   EXPECT_EQ(check.totals.accounts.at(QStringLiteral("51050601")).debitCents, 123456);
   EXPECT_EQ(check.totals.accounts.at(QStringLiteral("25050501")).creditCents, -100000);
