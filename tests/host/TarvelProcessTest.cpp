@@ -390,6 +390,15 @@ TEST_F(Review, AStoppedBuildGivesTheModuleMessageAndNoTotals) {
   EXPECT_EQ(states(scene.db), untouched() + added);
 }
 
+TEST_F(Review, ARangeWithNothingPendingExitsWithFour) {
+  QStringList args = reviewArgs();
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("02/03/2024");
+  const Outcome run = runTarvel(args, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes de la empresa 1 entre el "
+                                    "01/03/2024 y el 02/03/2024: no se generó ningún archivo.\n"));
+}
+
 TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
   scene.movement(dt(2024, 3, 12), QStringLiteral("11050501,\"CAJA\""), "D", 0.01);
   const Outcome run = review({QStringLiteral("--formato"), QStringLiteral("csv")});
