@@ -64,6 +64,18 @@ WId load(const LoadArguments &a) {
   return FrmNmDalvo->winId();
 }
 
+void unload() {
+  if (FrmNmDalvo) {
+    FrmNmDalvo->close();
+    delete FrmNmDalvo;
+    FrmNmDalvo = nullptr;
+  }
+  if (DtmNmDalvo) {
+    delete DtmNmDalvo;
+    DtmNmDalvo = nullptr;
+  }
+}
+
 void replaceBstr(rtl::BSTR *resultado, const char16_t *value) {
   if (!resultado)
     return;
@@ -96,15 +108,13 @@ WId QOpLoadDllW(std::int32_t, const char16_t *protocolo, const char16_t *alias,
 }
 
 void QOpUnLoadDll() {
-  if (FrmNmDalvo) {
-    FrmNmDalvo->close();
-    delete FrmNmDalvo;
-    FrmNmDalvo = nullptr;
+  // Asked while a run is on the stack below (from its message pump): the run stops and cleans up
+  // first, and the objects it still uses are freed when it has returned.
+  if (FrmNmDalvo && FrmNmDalvo->RunGoing()) {
+    FrmNmDalvo->StopRun(unload);
+    return;
   }
-  if (DtmNmDalvo) {
-    delete DtmNmDalvo;
-    DtmNmDalvo = nullptr;
-  }
+  unload();
 }
 
 void CambiarAltura(std::int32_t alto) {
