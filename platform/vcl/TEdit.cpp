@@ -123,10 +123,12 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
   if (!menu)
     return;
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste")); paste && OnKeyPress) {
-    disconnect(paste, &QAction::triggered, nullptr, nullptr);
-    connect(paste, &QAction::triggered, this, [this] { pasteFiltered(QClipboard::Clipboard); });
-  }
+  if (OnKeyPress)
+    for (QAction* item : menu->actions())
+      // Qt wires its paste item to the edit's paste slot, by name or by pointer.
+      if (disconnect(item, SIGNAL(triggered()), this, SLOT(paste())) ||
+          disconnect(item, &QAction::triggered, this, &QLineEdit::paste))
+        connect(item, &QAction::triggered, this, [this] { pasteFiltered(QClipboard::Clipboard); });
   menu->popup(event->globalPos());
 }
 
