@@ -1,11 +1,13 @@
 // The form while a run pumps the message queue, on both engines: the record builder is held in
 // its pump after its second record while the test tries every way to change what the run reads.
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "generation/DNmDalvo.h"
@@ -125,6 +127,12 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
   PumpProbe held([] { return PumpProbe::builtRecords() >= 2; }, [&] {
     for (QWidget* w : this->held())
       EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    // Set QNMDALVO_CAPTURAS to a folder to keep pictures of the form and the progress window.
+    if (const char* folder = std::getenv("QNMDALVO_CAPTURAS")) {
+      const QDir pictures(QString::fromLocal8Bit(folder));
+      EXPECT_TRUE(f.grab().save(pictures.filePath(QStringLiteral("formulario-en-curso.png"))));
+      EXPECT_TRUE(FrmInfoP50->grab().save(pictures.filePath(QStringLiteral("progreso.png"))));
+    }
     server.ResetRequestCounts();
 
     // A user's input, queued for the pumps still to come.
