@@ -75,12 +75,14 @@ TEST_F(HostWindowDuringARun, ClosingAsksAndStopsTheRunOnYes) {
     form->QSDBQbe1->click();
 
     bool stillOpen = false;
-    PumpProbe probe([] { return PumpProbe::builtRecords() >= 2; }, [&] {
-      dialogs.confirmAnswer = c.answer;
-      window.close();
-      window.close(); // a second request while the first is being handled asks nothing more
-      stillOpen = window.isVisible();
-    });
+    PumpProbe probe(
+        [] { return PumpProbe::builtRecords() >= 2; },
+        [&] {
+          dialogs.confirmAnswer = c.answer;
+          window.close();
+          window.close(); // a second request while the first is being handled asks nothing more
+          stillOpen = window.isVisible();
+        });
     form->BitBtnAcepta->click();
     QApplication::processEvents();
 

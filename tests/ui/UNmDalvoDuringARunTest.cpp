@@ -69,15 +69,19 @@ protected:
   // Every control that changes what a run reads, or starts another query or run.
   std::vector<QWidget*> held() {
     TFrmNmDalvo& f = form();
-    return {f.QSDBQbe1,   f.BitBtnAcepta, f.EdFechaInicial, f.QsFecha1,  f.EdFechaFinal,
-            f.QsFecha2,   f.EdTipDoc,     f.EdConDoc,       f.ChkBasRete, f.cmbEmpresa};
+    return {f.QSDBQbe1, f.BitBtnAcepta, f.EdFechaInicial, f.QsFecha1,   f.EdFechaFinal,
+            f.QsFecha2, f.EdTipDoc,     f.EdConDoc,       f.ChkBasRete, f.cmbEmpresa};
   }
 
   // What the form shows of the criteria.
   QStringList criteria() {
     TFrmNmDalvo& f = form();
-    return {f.EdFechaInicial->text(), f.QsFecha1->Fecha,  f.EdFechaFinal->text(),
-            f.QsFecha2->Fecha,        f.EdTipDoc->text(), f.EdConDoc->text(),
+    return {f.EdFechaInicial->text(),
+            f.QsFecha1->Fecha,
+            f.EdFechaFinal->text(),
+            f.QsFecha2->Fecha,
+            f.EdTipDoc->text(),
+            f.EdConDoc->text(),
             f.ChkBasRete->isChecked() ? QStringLiteral("bases") : QStringLiteral("sin bases"),
             QString::number(f.cmbEmpresa->Codigo())};
   }
@@ -96,8 +100,8 @@ protected:
 
   QStringList states() {
     QStringList out;
-    appserver::Statement& s = db.db().prepare(
-        QStringLiteral("SELECT COD_CUEN, EST_MOVI FROM NM_NCMOV ORDER BY ID_MOVI"));
+    appserver::Statement& s =
+        db.db().prepare(QStringLiteral("SELECT COD_CUEN, EST_MOVI FROM NM_NCMOV ORDER BY ID_MOVI"));
     while (s.next())
       out << s.value(0).toString().trimmed() + u' ' + s.value(1).toString();
     s.reset();
@@ -124,55 +128,59 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
   const QStringList before = criteria();
   appserver::AppServer& server = module->server();
 
-  PumpProbe held([] { return PumpProbe::builtRecords() >= 2; }, [&] {
-    for (QWidget* w : this->held())
-      EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    // Set QNMDALVO_CAPTURAS to a folder to keep pictures of the form and the progress window.
-    if (const char* folder = std::getenv("QNMDALVO_CAPTURAS")) {
-      const QDir pictures(QString::fromLocal8Bit(folder));
-      EXPECT_TRUE(f.grab().save(pictures.filePath(QStringLiteral("formulario-en-curso.png"))));
-      EXPECT_TRUE(FrmInfoP50->grab().save(pictures.filePath(QStringLiteral("progreso.png"))));
-    }
-    server.ResetRequestCounts();
+  PumpProbe held(
+      [] { return PumpProbe::builtRecords() >= 2; },
+      [&] {
+        for (QWidget* w : this->held())
+          EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        // Set QNMDALVO_CAPTURAS to a folder to keep pictures of the form and the progress window.
+        if (const char* folder = std::getenv("QNMDALVO_CAPTURAS")) {
+          const QDir pictures(QString::fromLocal8Bit(folder));
+          EXPECT_TRUE(f.grab().save(pictures.filePath(QStringLiteral("formulario-en-curso.png"))));
+          EXPECT_TRUE(FrmInfoP50->grab().save(pictures.filePath(QStringLiteral("progreso.png"))));
+        }
+        server.ResetRequestCounts();
 
-    // A user's input, queued for the pumps still to come.
-    PostClick(f.QSDBQbe1);
-    PostClick(f.ChkBasRete);
-    for (QWidget* w : {static_cast<QWidget*>(f.EdTipDoc), static_cast<QWidget*>(f.cmbEmpresa)}) {
-      QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-      QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier,
-                                                   QStringLiteral("9")));
-    }
-    // The host's calls, now and queued.
-    f.EdFechaInicial->setText(QStringLiteral("01/04/2024"));
-    f.EdFechaFinal->setText(QStringLiteral("30/04/2024"));
-    f.QsFecha1->PickDate(rtl::encodeDate(2024, 4, 1));
-    f.EdTipDoc->setText(QStringLiteral("XX"));
-    f.EdConDoc->setText(QStringLiteral("YY"));
-    f.ChkBasRete->setChecked(true);
-    EXPECT_TRUE(f.cmbEmpresa->SetCodigo(2));
-    f.QSDBQbe1->Execute();
-    f.QSDBQbe1->click();
-    QMetaObject::invokeMethod(
-        f.EdFechaFinal, [&f] { f.EdFechaFinal->setText(QStringLiteral("30/04/2024")); },
-        Qt::QueuedConnection);
-    QMetaObject::invokeMethod(
-        f.cmbEmpresa, [&f] { f.cmbEmpresa->setCurrentIndex(1); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(f.QSDBQbe1, &QAbstractButton::click, Qt::QueuedConnection);
+        // A user's input, queued for the pumps still to come.
+        PostClick(f.QSDBQbe1);
+        PostClick(f.ChkBasRete);
+        for (QWidget* w :
+             {static_cast<QWidget*>(f.EdTipDoc), static_cast<QWidget*>(f.cmbEmpresa)}) {
+          QCoreApplication::postEvent(
+              w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+          QCoreApplication::postEvent(
+              w, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9")));
+        }
+        // The host's calls, now and queued.
+        f.EdFechaInicial->setText(QStringLiteral("01/04/2024"));
+        f.EdFechaFinal->setText(QStringLiteral("30/04/2024"));
+        f.QsFecha1->PickDate(rtl::encodeDate(2024, 4, 1));
+        f.EdTipDoc->setText(QStringLiteral("XX"));
+        f.EdConDoc->setText(QStringLiteral("YY"));
+        f.ChkBasRete->setChecked(true);
+        EXPECT_TRUE(f.cmbEmpresa->SetCodigo(2));
+        f.QSDBQbe1->Execute();
+        f.QSDBQbe1->click();
+        QMetaObject::invokeMethod(
+            f.EdFechaFinal, [&f] { f.EdFechaFinal->setText(QStringLiteral("30/04/2024")); },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            f.cmbEmpresa, [&f] { f.cmbEmpresa->setCurrentIndex(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(f.QSDBQbe1, &QAbstractButton::click, Qt::QueuedConnection);
 
-    EXPECT_EQ(criteria(), before);
-    EXPECT_EQ(vcl::Application().Tag(), 1);
-    EXPECT_EQ(server.TotalRequests(), 0);
-    EXPECT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
-  });
+        EXPECT_EQ(criteria(), before);
+        EXPECT_EQ(vcl::Application().Tag(), 1);
+        EXPECT_EQ(server.TotalRequests(), 0);
+        EXPECT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
+      });
   f.BitBtnAcepta->click();
   ASSERT_TRUE(held.ran());
 
   EXPECT_EQ(module->dialogs.messages,
             QStringList{QStringLiteral("Se genero correctamente el plano en la ruta: ") + path});
   EXPECT_EQ(fileLines(), (QStringList{"NM  51054", "NM  51055", "NM  51056", "NM  51057"}));
-  EXPECT_EQ(states(), (QStringList{"51054 G", "51055 G", "51056 G", "51057 G", "25051 P",
-                                   "25052 P", "25053 P"}));
+  EXPECT_EQ(states(), (QStringList{"51054 G", "51055 G", "51056 G", "51057 G", "25051 P", "25052 P",
+                                   "25053 P"}));
   for (QWidget* w : this->held())
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(criteria(), before);
@@ -209,10 +217,11 @@ TEST_P(DuringARun, ControlsComeBackWhateverTheOutcome) {
     queryMarch();
     f.ChkBasRete->setEnabled(false);
     const QStringList before = criteria();
-    PumpProbe probe([] { return PumpProbe::builtRecords() >= 1; }, [&] {
-      if (c.stop)
-        FrmInfoP50->BDetenerProcesoClick(FrmInfoP50);
-    });
+    PumpProbe probe([] { return PumpProbe::builtRecords() >= 1; },
+                    [&] {
+                      if (c.stop)
+                        FrmInfoP50->BDetenerProcesoClick(FrmInfoP50);
+                    });
     // The accept as the button runs it, so a failure shows as the user would see it.
     QTest::mouseClick(f.BitBtnAcepta, Qt::LeftButton);
     EXPECT_EQ(dialogs.questions.size(), c.error ? 2 : 1); // the question, then the error
@@ -222,8 +231,8 @@ TEST_P(DuringARun, ControlsComeBackWhateverTheOutcome) {
     EXPECT_EQ(FrmInfoP50, nullptr);
     f.ChkBasRete->setEnabled(true);
   }
-  EXPECT_EQ(states(), (QStringList{"51054 P", "51055 P", "51056 P", "51057 P", "25051 P",
-                                   "25052 P", "25053 P"}));
+  EXPECT_EQ(states(), (QStringList{"51054 P", "51055 P", "51056 P", "51057 P", "25051 P", "25052 P",
+                                   "25053 P"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DuringARun, bothEngines(), engineName);

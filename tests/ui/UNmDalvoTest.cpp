@@ -223,7 +223,8 @@ TEST_F(FrmNmDalvoTest, DateEditsTakeKeyEventsAsX11SendsThem) {
   const auto menuPaste = [](const QString& text) {
     return [=](QWidget* edit) {
       QApplication::clipboard()->setText(text);
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                              edit->mapToGlobal(QPoint(2, 2)));
       QApplication::sendEvent(edit, &event);
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       ASSERT_NE(menu, nullptr);
@@ -263,7 +264,10 @@ TEST_F(FrmNmDalvoTest, DateEditsTakeKeyEventsAsX11SendsThem) {
        "15/03/2024"}, // a bold digit one, two UTF-16 units
       {"ComposeKeyTypesTwo", key(Qt::Key_unknown, QStringLiteral("1a")), "151/03/2024"},
       {"InputMethodDigits", commit(QStringLiteral("20")), "1520/03/2024"},
-      {"InputMethodMixed", commit(QString::fromUtf8("2O\xef\xbc\x91" "4")), "1524/03/2024"},
+      {"InputMethodMixed",
+       commit(QString::fromUtf8("2O\xef\xbc\x91"
+                                "4")),
+       "1524/03/2024"},
       {"InputMethodNothingAllowed", commit(QString::fromUtf8("\xe6\x97\xa5")), "15/03/2024"},
       {"DropFiltered", drop(QStringLiteral("3l/1")), "3/115/03/2024"},
       {"DropRefusedWhole", drop(QStringLiteral("abc")), "15/03/2024"},
