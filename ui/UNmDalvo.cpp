@@ -125,6 +125,27 @@ void showCompany(TQsCmbCodigo& selector, int company) {
   selector.setCurrentIndex(selector.findData(company));
 }
 
+// A progress window that has yet to start counting sets its stop flag again when it starts, just
+// before it shows: a stop asked for before then is pressed once more as it shows.
+class StopAgainWhenShown : public QObject {
+public:
+  explicit StopAgainWhenShown(TFrmInfoP50& window) : QObject(&window) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* window, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      static_cast<TFrmInfoP50*>(window)->BDetenerProcesoClick(window);
+    return false;
+  }
+};
+
+// The progress window's stop button, as the user presses it.
+void pressStop(TFrmInfoP50& window) {
+  window.BDetenerProcesoClick(&window);
+  if (!window.isVisible())
+    new StopAgainWhenShown(window);
+}
+
 // A blank or unreadable date leaves the query at the origin of the scale.
 rtl::TDateTime dateOrOrigin(const vcl::TEdit& edit) {
   return rtl::tryParseDateTime(edit.text()).value_or(0);
@@ -288,11 +309,6 @@ void TFrmNmDalvo::holdCriteria() {
   criteria_->HoldDate(QsFecha1);
   criteria_->HoldDate(QsFecha2);
   criteria_->HoldCheck(ChkBasRete);
-  stopper_.setInterval(0);
-  connect(&stopper_, &QTimer::timeout, this, [] {
-    if (FrmInfoP50 && FrmInfoP50->ContinuarProceso())
-      FrmInfoP50->BDetenerProcesoClick(FrmInfoP50);
-  });
 }
 
 void TFrmNmDalvo::FormCreate(QObject* sender) {
@@ -379,9 +395,8 @@ void TFrmNmDalvo::StopRun(std::function<void()> afterRun) {
     return;
   afterRun_ = std::move(afterRun);
   DtmNmDalvo->gBlCambiarEstado = false; // even when the last record is already built
-  stopper_.start();
   if (FrmInfoP50)
-    FrmInfoP50->BDetenerProcesoClick(FrmInfoP50);
+    pressStop(*FrmInfoP50);
 }
 
 void TFrmNmDalvo::generate() {
@@ -424,7 +439,6 @@ void TFrmNmDalvo::endRun() {
   db::TDataSet& movements = *DtmNmDalvo->QryNmNcmov;
   movements.EnableControls();
   running_ = false;
-  stopper_.stop();
   criteria_->Unlock();
   movements.Close();
   if (const std::function<void()> afterRun = std::exchange(afterRun_, nullptr))

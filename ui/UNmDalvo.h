@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTableView>
-#include <QTimer>
 #include <functional>
 
 #include "host/components/SClientDataSet.h"
@@ -79,9 +78,6 @@ private:
   bool running_ = false; // an accept is on the stack: the queue is pumped while it runs
   CriteriaLock* criteria_ = nullptr;
   std::function<void()> afterRun_;
-  // The progress window sets its stop flag again when it starts counting; a stop asked for
-  // before that is repeated at every pump until the run ends.
-  QTimer stopper_;
 };
 
 // The module's one process form, empty until the first load.
