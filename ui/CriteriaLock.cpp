@@ -1,5 +1,6 @@
 #include "ui/CriteriaLock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -41,7 +42,11 @@ void CriteriaLock::Lock() {
     c.value = c.widget->isChecked();
   for (auto& d : dates_)
     d.value = d.widget->Fecha;
+  QWidget* const focused = QApplication::focusWidget();
+  focus_ = nullptr;
   for (Control& c : controls_) {
+    if (c.widget == focused)
+      focus_ = c.widget; // disabling it moves the focus away
     c.enabled = c.widget->isEnabled();
     c.widget->setEnabled(false);
   }
@@ -55,6 +60,8 @@ void CriteriaLock::Unlock() {
   locked_ = false;
   for (const Control& c : controls_)
     c.widget->setEnabled(c.enabled);
+  if (focus_ && focus_->isEnabled())
+    focus_->setFocus();
 }
 
 // The edits first: their change handlers write the pickers, which then get their own dates back.

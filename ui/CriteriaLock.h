@@ -2,14 +2,15 @@
 // Holds the controls whose values a run reads still while it lasts: they are disabled, and a
 // change that still reaches one (a call from the host, a queued event) is put back at once, so
 // the run and the form keep the criteria the run started with. Unlocking gives every control
-// back the enabled state it had.
+// back the enabled state it had, and the focus to the control that had it.
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <vector>
 
 class QCheckBox;
 class QLineEdit;
-class QWidget;
 class TQsFecha;
 
 class CriteriaLock : public QObject {
@@ -41,6 +42,7 @@ private:
   std::vector<Value<QLineEdit, QString>> texts_;
   std::vector<Value<QCheckBox, bool>> checks_;
   std::vector<Value<TQsFecha, QString>> dates_;
+  QPointer<QWidget> focus_;
   bool locked_ = false;
   bool puttingBack_ = false;
 };

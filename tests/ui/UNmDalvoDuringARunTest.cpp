@@ -1,5 +1,6 @@
 // The form while a run pumps the message queue, on both engines: the record builder is held in
 // its pump after its second record while the test tries every way to change what the run reads.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -123,9 +124,11 @@ protected:
 TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
   TFrmNmDalvo& f = form();
   f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   queryMarch();
   const QStringList before = criteria();
+  f.EdConDoc->setFocus();
   appserver::AppServer& server = module->server();
 
   PumpProbe held(
@@ -184,6 +187,7 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
   for (QWidget* w : this->held())
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(criteria(), before);
+  EXPECT_EQ(f.focusWidget(), f.EdConDoc); // the form's focus, once it is active again
   EXPECT_EQ(vcl::Application().Tag(), 1);
   EXPECT_FALSE(dtm().QryNmNcmov->Active());
 
