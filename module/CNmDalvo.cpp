@@ -5,6 +5,7 @@
 #include "module/SepararParametros.h"
 #include "platform/rtl/Trim.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
 #include "ui/UNmDalvo.h"
 
@@ -46,6 +47,11 @@ void storeClientVersion(const QString &versionFecha) {
 
 // The data module comes first: the form binds its controls to the data module's datasets.
 WId load(const LoadArguments &a) {
+  // An unload asked during a run frees the objects only when the run has returned; new ones made
+  // before then would be freed in their place.
+  if (FrmNmDalvo && FrmNmDalvo->RunGoing())
+    throw rtl::Exception(
+        QStringLiteral("El módulo no se puede cargar mientras termina el proceso en curso."));
   gStParSrv = a.servidor;
   gStParUsu = a.usuario;
   gStParPas = a.clave;

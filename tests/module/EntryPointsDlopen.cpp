@@ -662,6 +662,8 @@ TEST_P(UnloadDuringARun, StopsTheRunMarksNothingAndFreesBothOnce) {
       module().QOpUnLoadDll();
       module().QOpUnLoadDll(); // a second one, still inside the run
       aliveAfterUnload = !form.isNull() && !dataModule.isNull();
+      // A load before the run has returned would have its objects freed by this unload.
+      EXPECT_THROW(load(), rtl::Exception);
     });
     loaded->BitBtnAcepta->click();
 
