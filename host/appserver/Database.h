@@ -66,6 +66,9 @@ public:
   // Runs a script of several statements separated by ";" (schema files only).
   virtual void executeScript(const QString& script) = 0;
   virtual void begin() = 0;
+  // A read-only transaction, ended by commit or rollback: every statement in it sees the data
+  // as they stood at its first read.
+  virtual void beginSnapshot() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };

@@ -19,6 +19,8 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }
+  // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
+  void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
