@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "host/components/TQsCmbCodigo.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/WindowLookup.h"
@@ -95,6 +96,12 @@ void HostWindow::openModule(const LoadValues& values) {
   form_->show();
   statusBar()->showMessage(values.alias, 5000);
   resizeForm();
+}
+
+int HostWindow::company() const {
+  const auto* companies =
+      form_ ? form_->findChild<TQsCmbCodigo*>(QStringLiteral("cmbEmpresa")) : nullptr;
+  return companies ? companies->Codigo() : 0;
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event) {

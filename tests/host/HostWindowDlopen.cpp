@@ -30,6 +30,7 @@ class HostWindowDuringARun : public ::testing::Test {
 protected:
   void SetUp() override {
     ensureApplication();
+    qputenv("TARVEL_MODULO", QNMDALVO_PATH);
     database.addCompany(1);
     for (int day = 1; day <= 5; ++day)
       database.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, "
