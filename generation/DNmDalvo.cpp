@@ -1,7 +1,5 @@
 #include "generation/DNmDalvo.h"
 
-#include "ui/UNmDalvo.h"
-
 TDtmNmDalvo* DtmNmDalvo = nullptr;
 
 namespace {
@@ -189,14 +187,16 @@ void TDtmNmDalvo::QryNmNcmovAfterOpen(db::TDataSet&) {
   // Amounts read as money in the grid; the values the run reads stay as they are.
   for (const char* amount : {"VAL_TRAN", "VAL_BASE"})
     QryNmNcmov->FieldByName(QLatin1String(amount)).SetDisplayFormat(QStringLiteral("#,##0.00"));
-  FrmNmDalvo->LblRegs->setText(QStringLiteral("Registros Seleccionados ") +
-                               QString::number(QryNmNcmov->RecordCount()));
-  FrmNmDalvo->LblRegs->repaint();
+  showCount(QStringLiteral("Registros Seleccionados ") + QString::number(QryNmNcmov->RecordCount()));
 }
 
 void TDtmNmDalvo::QryNmNcmovAfterClose(db::TDataSet&) {
-  FrmNmDalvo->LblRegs->setText(QStringLiteral("Registros Seleccionados: 0"));
-  FrmNmDalvo->LblRegs->repaint();
+  showCount(QStringLiteral("Registros Seleccionados: 0"));
+}
+
+void TDtmNmDalvo::showCount(const QString& text) {
+  if (form_)
+    form_->MostrarRegistros(text);
 }
 
 std::vector<SClientDataSet*> TDtmNmDalvo::remoteDataSets() const {
@@ -204,7 +204,9 @@ std::vector<SClientDataSet*> TDtmNmDalvo::remoteDataSets() const {
           QryNmNcmco, QryNmPadef, QryNmAcumu, QryNcmco};
 }
 
-void TDtmNmDalvo::BindRemoteServer(SDCOMConnection* connection) {
+void TDtmNmDalvo::BindForm(RunForm* form) {
+  form_ = form;
+  SDCOMConnection* connection = form ? &form->Conexion() : nullptr;
   for (SClientDataSet* ds : remoteDataSets())
     ds->RemoteServer = connection;
 }

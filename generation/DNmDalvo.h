@@ -7,6 +7,7 @@
 
 #include "generation/AlteredValues.h"
 #include "generation/PendingFile.h"
+#include "generation/RunForm.h"
 #include "host/components/SClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
 
@@ -36,8 +37,9 @@ public:
   void QryNmNcmovAfterOpen(db::TDataSet& dataSet);
   void QryNmNcmovAfterClose(db::TDataSet& dataSet);
 
-  // Every remote dataset asks the server behind the form's connection.
-  void BindRemoteServer(SDCOMConnection* connection);
+  // The form that runs the data module; every remote dataset asks the server behind its
+  // connection. Null unbinds: the count label is then left alone.
+  void BindForm(RunForm* form);
 
   void LLenarCDS();
   void ConsultarNmncmco(int pSmCodCont, const QString& pStCodCuen, const QString& pStSubCue1,
@@ -77,6 +79,9 @@ private:
   AlteredValues alteredValues_;            // what the last run cut or could not encode
 
   std::vector<SClientDataSet*> remoteDataSets() const;
+  void showCount(const QString& text);
+
+  RunForm* form_ = nullptr;
 };
 
 // The module's one data module, empty until the first load.

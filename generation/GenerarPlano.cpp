@@ -4,7 +4,6 @@
 #include "host/components/SDCOMConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Dialogs.h"
-#include "ui/UNmDalvo.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ QString TDtmNmDalvo::SentenciaActualizacion() const {
 void TDtmNmDalvo::MarcarGenerados(int records) {
   const QString update = SentenciaActualizacion();
   rtl::VariantArray values{rtl::Variant(update), rtl::Variant::date(rtl::now()),
-                           rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M"))};
+                           rtl::Variant(form_->CodiUsua()), rtl::Variant(QStringLiteral("M"))};
   const std::vector<QString> names = db::statementParameterNames(update);
   constexpr size_t kChangeColumns = 3;
   for (size_t i = kChangeColumns; i < names.size(); ++i)
@@ -50,7 +49,7 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
   rtl::Variant expected(rtl::VariantArray{rtl::Variant::int32(records)});
   rtl::Variant error(QString{});
   const rtl::Variant result =
-      FrmNmDalvo->DCOMCnction->AppServer().Invoke(QStringLiteral("EjecutarSQL"),
+      form_->Conexion().AppServer().Invoke(QStringLiteral("EjecutarSQL"),
                                                   {&statement, &expected, &error});
   if (!(result == rtl::Variant::int32(0)))
     throw rtl::Exception(QStringLiteral("Error al actualizar tabla de movimiento contable: ") +

@@ -7,8 +7,6 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
-#include "ui/UINFOP50.h"
-#include "ui/UNmDalvo.h"
 #include "util/AbrirConsulta.h"
 #include "util/FechasUtil.h"
 
@@ -243,27 +241,28 @@ bool isWithholdingConcept(const Withholding& w, const Movement& m) {
 
 // The employee's accumulations of the concept within the form's whole days, newest first: the
 // same range as the movement query's.
-void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
+void openAccumulations(TDtmNmDalvo& dtm, const RunForm& form, const Movement& m) {
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   acumu.Close();
   db::TParams& p = acumu.Params();
   p.ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(vcl::Application().Tag());
   p.ParamByName(QStringLiteral("FEC_INIC"))
-      .SetAsDateTime(InicioDelRango(rtl::parseDateTime(FrmNmDalvo->EdFechaInicial->text())));
+      .SetAsDateTime(InicioDelRango(rtl::parseDateTime(form.FechaInicial())));
   p.ParamByName(QStringLiteral("FEC_FINC"))
-      .SetAsDateTime(FinDelRango(rtl::parseDateTime(FrmNmDalvo->EdFechaFinal->text())));
+      .SetAsDateTime(FinDelRango(rtl::parseDateTime(form.FechaFinal())));
   p.ParamByName(QStringLiteral("COD_CONC")).SetAsSmallInt(m.codConcNumber);
   p.ParamByName(QStringLiteral("COD_EMPL"))
       .SetAsFloat(m.codTerc.isEmptyOrNull() ? 0.0 : m.codTerc.toDouble());
   acumu.Open();
 }
 
-QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& m) {
+QString withholdingBase(TDtmNmDalvo& dtm, const RunForm& form, const Withholding& w,
+                        const Movement& m) {
   if (!isWithholdingConcept(w, m))
     return w.blank;
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
-  openAccumulations(dtm, m);
+  openAccumulations(dtm, form, m);
   const auto amount = [&] { return columnAmount(dtm, m, m.valBase, "VAL_BASE"); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
@@ -307,23 +306,24 @@ QString description(TDtmNmDalvo& dtm, const Movement& m) {
 
 void TDtmNmDalvo::LLenarCDS() {
   const int total = QryNmNcmov->RecordCount();
-  FrmInfoP50->Inicializar(total, true);
+  RunProgress& progress = form_->Progreso();
+  progress.Inicializar(total, true);
   CdsPlano.EmptyDataSet();
   dueDates_.clear();
   alteredValues_.clear();
-  FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
+  progress.MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
   RecordRun run(*this, total);
   // Every record from one view of the data: a set-up changed during the run cannot give half
   // the records one name and half another.
-  ReadSnapshot snapshot(*FrmNmDalvo->DCOMCnction);
+  ReadSnapshot snapshot(form_->Conexion());
   int movement = 0;
-  while (!QryNmNcmov->Eof() && FrmInfoP50->ContinuarProceso()) {
+  while (!QryNmNcmov->Eof() && progress.ContinuarProceso()) {
     buildRecord(run, ++movement);
     QryNmNcmov->Next();
   }
   snapshot.end();
-  FrmInfoP50->Finalizar();
+  progress.Finalizar();
   vcl::ProcessMessages();
 }
 
@@ -332,7 +332,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
-  FrmInfoP50->NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
+  form_->Progreso().NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
                                run.ofTotal);
   CdsPlano.Append();
 
@@ -343,8 +343,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const auto document = [&](const QString& value, int width) {
     return value.isEmpty() ? run.empty[static_cast<size_t>(width)] : left(value, width);
   };
-  run.set(TipDocu, typedText(*this, FrmNmDalvo->EdTipDoc->text(), run.tipDocTyped, run.tipDoc));
-  run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
+  run.set(TipDocu, typedText(*this, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
+  run.set(ConDocu, typedText(*this, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
   run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
   // The values that may not fit their column; the run's message tells how many did not.
@@ -379,7 +379,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(ValDesc, run.blank[17]);
   run.set(PorDesc, run.blank[8]);
   run.set(CamRefe, run.blank[16]);
-  run.set(ValBase, withholdingBase(*this, run.withholding, m));
+  run.set(ValBase, withholdingBase(*this, *form_, run.withholding, m));
   run.set(ValIvaa, run.blank[17]);
   run.set(ValRete, run.blank[17]);
   run.set(FecTasa, run.blank[10]);
@@ -402,7 +402,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(ObsErva, left(run.observation, 64));
   run.set(ConTabi, run.conTabi);
 
-  FrmInfoP50->ItemActualTerminado();
+  form_->Progreso().ItemActualTerminado();
   vcl::ProcessMessages();
   CdsPlano.Post();
 }

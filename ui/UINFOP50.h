@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "generation/RunForm.h"
 #include "platform/rtl/DateTime.h"
 
 class QFrame;
@@ -15,25 +16,25 @@ namespace vcl {
 class TGauge;
 }
 
-class TFrmInfoP50 : public QWidget {
+class TFrmInfoP50 : public QWidget, public RunProgress {
   Q_OBJECT
 
 public:
   TFrmInfoP50();
 
-  void Inicializar(int pCantidadDeRegistros, bool pResetAll);
-  void MensajeDelProceso(const QString& Value);
-  void NombreItemActual(const QString& Value);
+  void Inicializar(int pCantidadDeRegistros, bool pResetAll) override;
+  void MensajeDelProceso(const QString& Value) override;
+  void NombreItemActual(const QString& Value) override;
   void NombreItemActual(const QString& Value, int pInRegActu);
   void EmpleadoActual(long double pIdentificacion, const QString& pNombre);
   void EmpleadoActual(long double pIdentificacion, const QString& pNombre, int pInRegActu);
-  void ItemActualTerminado();
+  void ItemActualTerminado() override;
   void EmpleadoActualTerminado();
   void EmpleadoActualTerminado(int pInRegActu);
   void UltimoError(const QString& Value);
-  void Finalizar();
+  void Finalizar() override;
 
-  bool ContinuarProceso() const { return FContinuarProceso; }
+  bool ContinuarProceso() const override { return FContinuarProceso; }
   void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }
 
   void FormCreate(QObject* Sender);

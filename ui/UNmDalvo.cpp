@@ -14,6 +14,7 @@
 #include "platform/vcl/Hint.h"
 #include "ui/CriteriaLock.h"
 #include "ui/MovementTotals.h"
+#include "ui/RunFormLink.h"
 #include "ui/UINFOP50.h"
 #include "util/AbrirConsulta.h"
 #include "util/FechasUtil.h"
@@ -202,12 +203,15 @@ TFrmNmDalvo::TFrmNmDalvo(QWidget* parent) : TFrmFormaProcesos(parent) {
   placeButtonPanel();
   connectHandlers();
   holdCriteria();
-  DtmNmDalvo->BindRemoteServer(DCOMCnction);
+  runLink_ = std::make_unique<RunFormLink>(*this);
+  DtmNmDalvo->BindForm(runLink_.get());
   FormCreate(this);
 }
 
 TFrmNmDalvo::~TFrmNmDalvo() {
   DsNmNcmov->SetDataSet(nullptr);
+  if (DtmNmDalvo)
+    DtmNmDalvo->BindForm(nullptr);
 }
 
 void TFrmNmDalvo::buildCriteria() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <functional>
+#include <memory>
 
 #include "host/components/SClientDataSet.h"
 #include "host/components/TQsFecha.h"
@@ -16,6 +17,7 @@
 #include "platform/vcl/TEdit.h"
 
 class CriteriaLock;
+class RunFormLink;
 
 class TFrmNmDalvo : public TFrmFormaProcesos {
   Q_OBJECT
@@ -78,6 +80,7 @@ private:
 
   bool running_ = false; // an accept is on the stack: the queue is pumped while it runs
   CriteriaLock* criteria_ = nullptr;
+  std::unique_ptr<RunFormLink> runLink_; // what the data module sees of the form
   std::function<void()> afterRun_;
 };
 
