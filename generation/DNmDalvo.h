@@ -54,8 +54,7 @@ private:
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
   // The interface file's bytes: a line per record of the dataset, in the ANSI code page.
   QByteArray ContenidoTXT(db::TDataSet& DataSet);
-  // The complete interface file written and synced beside Arq, not yet in its place.
-  PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
+  rtl::Variant ComprobacionMovimientos(int records) const;
   void MarcarGenerados(int records);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)

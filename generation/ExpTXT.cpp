@@ -63,13 +63,8 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
   return content;
 }
 
-PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
-  const QByteArray content = ContenidoTXT(DataSet);
-  PendingFile file(Arq);
-  file.write(content);
-  return file;
-}
-
 void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
-  PrepararTXT(DataSet, Arq).commit();
+  PendingFile file(Arq);
+  file.write(ContenidoTXT(DataSet));
+  file.commit();
 }

@@ -66,6 +66,12 @@ public:
   // Runs a script of several statements separated by ";" (schema files only).
   virtual void executeScript(const QString& script) = 0;
   virtual void begin() = 0;
+  // A transaction that will write: on an engine that locks the whole database, the lock is
+  // taken at once, so that what is read in it stays as read until the end.
+  virtual void beginWrite() { begin(); }
+  // The query that also holds the rows it reads against change by others until the
+  // transaction ends (on an engine whose write transaction does not already do so).
+  virtual QString lockingQuery(const QString& query) const { return query; }
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };
@@ -73,7 +79,10 @@ public:
 // Rolls back on destruction unless committed.
 class APPSERVER_EXPORT Transaction {
 public:
-  explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+  enum class Intent { Any, Write };
+  explicit Transaction(Database& db, Intent intent = Intent::Any) : db_(db) {
+    intent == Intent::Write ? db_.beginWrite() : db_.begin();
+  }
   ~Transaction();
   void commit();
   Transaction(const Transaction&) = delete;

@@ -21,6 +21,11 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override;
+  // The rows read are locked until the transaction ends; a line break first, so that a line
+  // comment at the end of the query cannot swallow the clause.
+  QString lockingQuery(const QString& query) const override {
+    return query + QStringLiteral("\nFOR UPDATE");
+  }
   void commit() override;
   void rollback() override;
 

@@ -298,6 +298,14 @@ void SqliteDatabase::execute(const QString& sql) {
   }
 }
 
+void SqliteDatabase::beginWrite() {
+  try {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+  } catch (const rtl::Exception& e) {
+    throw rtl::Exception(QStringLiteral("Error al iniciar la transacción: ") + e.message());
+  }
+}
+
 void SqliteDatabase::executeScript(const QString& script) { execute(script); }
 
 } // namespace appserver

@@ -19,6 +19,8 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }
+  // No other connection writes until this one ends.
+  void beginWrite() override;
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
