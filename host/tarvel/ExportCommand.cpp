@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 #include <iostream>
 
+#include "host/components/SDCOMConnection.h"
 #include "host/components/TQSDBQbe.h"
 #include "host/components/TQsCmbCodigo.h"
 #include "host/forms/HostVariables.h"
@@ -82,6 +84,22 @@ QString hostUserCode() {
   return user.left(8).toUpper();
 }
 
+// The movements this run marked, as the database holds them: generated, with this user's
+// stamp, from the second the run began to the second it ended.
+long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
+  const auto second = [](rtl::TDateTime t, double (*round)(double)) {
+    return round(t * 86400) / 86400;
+  };
+  db::TParams params;
+  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(second(began, std::floor));
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(second(ended, std::ceil));
+  const db::DataPacket count = child<SDCOMConnection>(form, "DCOMCnction")
+                                   .Server()
+                                   .GetRecords(QStringLiteral("DtsPNmNcmovMarcados"), {}, params);
+  return count.rows.at(0).at(0).toInt64();
+}
+
 void printSummary(const QString& path, const FileSummary& s, long long marked) {
   std::cout << "Archivo: " << path.toStdString() << '\n'
             << "Líneas: " << s.lines << '\n'
@@ -113,14 +131,16 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
 
   TerminalProgress progress;
+  const rtl::TDateTime began = rtl::now();
   child<QPushButton>(form, "BitBtnAcepta").click();
+  const rtl::TDateTime ended = rtl::now();
   raiseShownErrors(dialogs);
   const FileSummary summary = summarizeInterfaceFile(output);
   progress.finish(summary.lines, selected);
   for (const QString& message : dialogs.messages)
     std::cout << terminalText(message).toStdString() << '\n';
   const bool stopped = summary.lines < selected;
-  printSummary(output, summary, o.markGenerated && !stopped ? summary.lines : 0);
+  printSummary(output, summary, markedByThisRun(form, began, ended));
   return stopped ? kStopped : kDone;
 }
 
