@@ -122,7 +122,8 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   if (items.empty())
     throw rtl::Exception(QStringLiteral("No se recibió la sentencia a ejecutar"));
   const std::optional<UpdateCheck> check = UpdateCheck::from(expected);
-  Transaction tx(*database_, Transaction::Intent::Write);
+  Transaction tx(*database_,
+                 check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
   const QString sql = items[0].toString();
   Statement& stmt = database_->prepare(sql);
   const QStringList names = stmt.parameterNames();

@@ -66,12 +66,10 @@ public:
   // Runs a script of several statements separated by ";" (schema files only).
   virtual void executeScript(const QString& script) = 0;
   virtual void begin() = 0;
-  // A transaction that will write: on an engine that locks the whole database, the lock is
-  // taken at once, so that what is read in it stays as read until the end.
-  virtual void beginWrite() { begin(); }
-  // The query that also holds the rows it reads against change by others until the
-  // transaction ends (on an engine whose write transaction does not already do so).
-  virtual QString lockingQuery(const QString& query) const { return query; }
+  // A transaction that reads the rows it will then change: what it reads stays as read until
+  // it ends (the embedded engine takes its write lock at once; the server engine keeps one
+  // snapshot and fails a write to a row another transaction changed since).
+  virtual void beginWrite() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };
@@ -79,9 +77,9 @@ public:
 // Rolls back on destruction unless committed.
 class APPSERVER_EXPORT Transaction {
 public:
-  enum class Intent { Any, Write };
+  enum class Intent { Any, ReadThenWrite };
   explicit Transaction(Database& db, Intent intent = Intent::Any) : db_(db) {
-    intent == Intent::Write ? db_.beginWrite() : db_.begin();
+    intent == Intent::ReadThenWrite ? db_.beginWrite() : db_.begin();
   }
   ~Transaction();
   void commit();

@@ -37,6 +37,12 @@ void PostgresDatabase::begin() {
   connection_.run(QStringLiteral("BEGIN"));
 }
 
+void PostgresDatabase::beginWrite() {
+  if (connection_.inTransaction())
+    throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
+  connection_.run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+}
+
 // A transaction in which a command failed ends in a rollback; the server reports it as a
 // successful COMMIT, so it is told apart here.
 void PostgresDatabase::commit() {

@@ -21,11 +21,9 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override;
-  // The rows read are locked until the transaction ends; a line break first, so that a line
-  // comment at the end of the query cannot swallow the clause.
-  QString lockingQuery(const QString& query) const override {
-    return query + QStringLiteral("\nFOR UPDATE");
-  }
+  // One snapshot for the whole transaction: a write sees exactly the rows its reads saw, and
+  // fails when another transaction changed one of them since.
+  void beginWrite() override;
   void commit() override;
   void rollback() override;
 

@@ -17,10 +17,10 @@ public:
   // one (the plain update); anything else raises.
   static std::optional<UpdateCheck> from(const rtl::Variant& argument);
 
-  // In the update's transaction, before it runs: reads the rows its condition selects, with
-  // the values of the update's parameters (items of the first argument, the statement first)
-  // bound by name, holds them against change by others until
-  // the transaction ends, and raises when they are not the client's.
+  // In the update's transaction (Intent::ReadThenWrite: what is read stays as read), before it
+  // runs: reads the rows its condition selects, with the values of the update's parameters
+  // (items of the first argument, the statement first) bound by name, and raises when they are
+  // not the client's.
   void verify(Database& db, const QString& update, const QStringList& parameterNames,
               const rtl::VariantArray& values) const;
   // After it ran: it changed as many rows as were checked.

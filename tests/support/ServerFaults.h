@@ -38,12 +38,14 @@ inline void makeReadOnly(appserver::Database& serverDatabase) {
                              : QStringLiteral("SET default_transaction_read_only = on"));
 }
 
-// On the embedded engine the write transaction cannot begin; on the server engine the first
-// writing statement fails: the checked update's locking read, or the update itself.
+// A checked update's write transaction cannot begin on the embedded engine; the update fails
+// on the server engine, and so does a plain update on both.
 inline QString readOnlyReason(Engine engine, bool checked) {
   if (engine == Engine::Sqlite)
-    return QStringLiteral("Error al iniciar la transacción: attempt to write a readonly database");
-  return QStringLiteral("Error al ejecutar la sentencia: cannot execute %1 in a read-only "
-                        "transaction")
-      .arg(checked ? QStringLiteral("SELECT FOR UPDATE") : QStringLiteral("UPDATE"));
+    return checked ? QStringLiteral(
+                         "Error al iniciar la transacción: attempt to write a readonly database")
+                   : QStringLiteral(
+                         "Error al ejecutar la sentencia: attempt to write a readonly database");
+  return QStringLiteral(
+      "Error al ejecutar la sentencia: cannot execute UPDATE in a read-only transaction");
 }
