@@ -4,8 +4,10 @@
 // reason of a refusal in the third.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "host/appserver/ServerRegistry.h"
 #include "platform/db/RowDigest.h"
@@ -304,6 +306,43 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
     EXPECT_EQ(next.result, Variant::int32(0)) << next.error.toStdString();
     EXPECT_NE(scene.marked(), QString());
   }
+}
+
+// Another connection holds a change to one of the rows, uncommitted, when the checked update
+// begins, and commits it while the update waits for that row: the server engine's update has
+// already read the rows and must not now mark the changed one; the embedded engine waits
+// before reading and then sees the change. Either way nothing is marked.
+TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
+  Scene scene(GetParam());
+  const Variant check = scene.check();
+  const QStringList before = scene.movements();
+  scene.db.db().begin();
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.5 WHERE COD_CUEN = '5105'"));
+  std::thread other([&] {
+    if (GetParam() == Engine::Postgres) {
+      while (scene.db
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                        "wait_event_type = 'Lock' AND datname = current_database()"))
+                 .toInt64() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else { // nothing tells that the server waits; it sees the change whenever it comes
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    scene.db.db().commit();
+  });
+  const Answer answer = scene.update(check);
+  other.join();
+  EXPECT_NE(answer.result.toInt64(), 0);
+  EXPECT_EQ(answer.error.toStdString(),
+            (GetParam() == Engine::Postgres
+                 ? QStringLiteral("Error al ejecutar la sentencia: could not serialize access "
+                                  "due to concurrent update")
+                 : differing(1, 1))
+                .toStdString());
+  EXPECT_EQ(scene.marked(), QString());
+  EXPECT_EQ(scene.movements(), before); // the other's change is to a column not listed there
+  EXPECT_EQ(scene.db.scalar(QStringLiteral("SELECT VAL_TRAN FROM NM_NCMOV WHERE COD_CUEN = '5105'")),
+            Variant::real(0.5));
 }
 
 TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {
