@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 #include <iostream>
 
 #include "host/components/SDCOMConnection.h"
@@ -85,15 +84,12 @@ QString hostUserCode() {
 }
 
 // The movements this run marked, as the database holds them: generated, with this user's
-// stamp, from the second the run began to the second it ended.
+// stamp, whose time (kept to the millisecond) lies between the run's start and its end.
 long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
-  const auto second = [](rtl::TDateTime t, double (*round)(double)) {
-    return round(t * 86400) / 86400;
-  };
   db::TParams params;
   params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
-  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(second(began, std::floor));
-  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(second(ended, std::ceil));
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
   const db::DataPacket count = child<SDCOMConnection>(form, "DCOMCnction")
                                    .Server()
                                    .GetRecords(QStringLiteral("DtsPNmNcmovMarcados"), {}, params);

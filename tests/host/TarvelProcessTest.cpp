@@ -244,7 +244,7 @@ TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports
   QStringList april = exportArgs(scene.db.path(), scene.output);
   april[april.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/04/2024");
   april[april.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/04/2024");
-  const Outcome next = runTarvel(april, scene.dir.path());
+  const Outcome next = runTarvel(april << QStringLiteral("--marcar-generados"), scene.dir.path());
   EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
   EXPECT_TRUE(next.out.contains(
       QStringLiteral("\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
@@ -254,6 +254,9 @@ TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports
                leftover.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))))
       << next.out.toStdString();
   EXPECT_TRUE(next.out.contains(QStringLiteral("\nLíneas: 1\n"))) << next.out.toStdString();
+  // Only this run's movement: the killed run's stamp is of the same user, moments before.
+  EXPECT_TRUE(next.out.endsWith(QStringLiteral("\nMovimientos marcados: 1\n")))
+      << next.out.toStdString();
 }
 
 TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
