@@ -281,6 +281,12 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
        [](Engine) {
          return same("El segundo argumento de EjecutarSQL no es una comprobación válida");
        }},
+      {"a checked statement that is not an update", [](Scene&) {},
+       [](Scene& s, const Variant& check) {
+         return s.call(QStringLiteral("DELETE FROM NM_NCMOV WHERE COD_CUEN = :C"),
+                       {Variant("5105")}, check);
+       },
+       [](Engine) { return same("Solo se puede comprobar una sentencia UPDATE de una tabla"); }},
       {"a value is missing", [](Scene&) {},
        [](Scene& s, const Variant&) {
          VariantArray values = updateValues();
@@ -306,6 +312,20 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
     EXPECT_EQ(next.result, Variant::int32(0)) << next.error.toStdString();
     EXPECT_NE(scene.marked(), QString());
   }
+}
+
+// The rows are read by the update's own condition, found past quoted text and comments that
+// hold the word too, with the update's values bound by name.
+TEST_P(EjecutarSQL, ACheckedUpdateReadsTheRowsOfItsOwnCondition) {
+  Scene scene(GetParam());
+  const QString sql = QStringLiteral(
+      "UPDATE NM_NCMOV /* WHERE 1 = 0 */ SET OBS_ERVA = 'dice WHERE', -- WHERE 1 = 0\r\n"
+      "  EST_MOVI = 'G', ACT_USUA = :P_ACT_USUA WHERE COD_EMPR > 0 AND FEC_PROC >= :FECINIC "
+      "AND FEC_PROC <= :FECFINA AND EST_MOVI = 'P'");
+  const Answer answer =
+      scene.call(sql, {Variant("PRUEBAS"), dt(2024, 1, 1), dt(2024, 1, 31)}, scene.check());
+  ASSERT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+  EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
 }
 
 // Another connection holds a change to one of the rows, uncommitted, when the checked update
