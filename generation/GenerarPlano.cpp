@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString kUpdate = QStringLiteral(
-    "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
-    "ACT_USUA = :P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE ");
+const QString kUpdate =
+    QStringLiteral("UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
+                   "ACT_USUA = :P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE ");
 
 // The selection condition of the movement query: from its first "WHERE" up to an ordering
 // clause. A query without one has no condition to reuse, and an update without a condition
@@ -47,8 +47,8 @@ QString leftoversText(const std::vector<PendingFile::Leftover>& leftovers) {
 } // namespace
 
 QString TDtmNmDalvo::SentenciaActualizacion() const {
-  return QString(kUpdate).replace(QStringLiteral("WHERE"), selectionCondition(QryNmNcmov->SQLText()),
-                                  Qt::CaseInsensitive);
+  return QString(kUpdate).replace(QStringLiteral("WHERE"),
+                                  selectionCondition(QryNmNcmov->SQLText()), Qt::CaseInsensitive);
 }
 
 // The digest of the movements a run exported (the first `records` rows of the movement
@@ -69,23 +69,28 @@ rtl::Variant TDtmNmDalvo::ComprobacionMovimientos(int records) const {
 }
 
 // Marks the movements of the query as generated; the server refuses when the rows it would
-// change are not exactly the records in the file.
+// change are not exactly the records in the file. The values follow the statement's parameters
+// in order of appearance: the three change columns, then the movement query's own values.
 void TDtmNmDalvo::MarcarGenerados(int records) {
-  rtl::Variant statement(rtl::VariantArray{
-      rtl::Variant(SentenciaActualizacion()), rtl::Variant::date(rtl::now()),
-      rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M")),
-      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECINIC")).AsDateTime()),
-      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECFINA")).AsDateTime())});
+  const QString update = SentenciaActualizacion();
+  rtl::VariantArray values{rtl::Variant(update), rtl::Variant::date(rtl::now()),
+                           rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M"))};
+  const std::vector<QString> names = db::statementParameterNames(update);
+  constexpr size_t kChangeColumns = 3;
+  for (size_t i = kChangeColumns; i < names.size(); ++i)
+    values.push_back(QryNmNcmov->Params().ParamByName(names[i]).Value());
+  rtl::Variant statement(std::move(values));
   rtl::Variant expected = ComprobacionMovimientos(records);
   rtl::Variant error(QString{});
-  const rtl::Variant result =
-      FrmNmDalvo->DCOMCnction->AppServer().Invoke(QStringLiteral("EjecutarSQL"),
-                                                  {&statement, &expected, &error});
+  const rtl::Variant result = FrmNmDalvo->DCOMCnction->AppServer().Invoke(
+      QStringLiteral("EjecutarSQL"), {&statement, &expected, &error});
   if (!(result == rtl::Variant::int32(0)))
     throw rtl::Exception(QStringLiteral("Error al actualizar tabla de movimiento contable: ") +
                          QChar(10) + QChar(13) + error.toString());
 }
 
+// A stopped build delivers nothing: a partial file would look like a whole one to the ERP, and
+// an existing file at the target stays as it was.
 void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
   try {
     // Whatever can be found out about the target is found out before the long build.
@@ -93,23 +98,24 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     LLenarCDS();
     const int movements = QryNmNcmov->RecordCount();
     const int records = CdsPlano.RecordCount();
-    const bool stopped = records < movements;
+    if (records < movements) {
+      vcl::ShowMessage(
+          QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
+                         "no se generó el plano ni se actualizó el estado de los "
+                         "movimientos.")
+              .arg(records)
+              .arg(movements) +
+          leftoversText(file.leftovers()));
+      return;
+    }
     file.write(ContenidoTXT(CdsPlano));
-    const bool mark = gBlCambiarEstado && !stopped;
-    if (mark) {
+    if (gBlCambiarEstado) {
       MarcarGenerados(records);
       file.keep(); // the movements are marked now: their file must survive whatever follows
     }
     file.commit();
-    QString message = QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo;
-    if (stopped)
-      message += QStringLiteral("\r\nEl proceso fue detenido: el plano contiene %1 de %2 movimientos")
-                     .arg(records)
-                     .arg(movements) +
-                 (gBlCambiarEstado ? QStringLiteral(" y no se actualizó el estado de los movimientos.")
-                                   : QStringLiteral("."));
-    message += leftoversText(file.leftovers());
-    vcl::ShowMessage(message);
+    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
+                     leftoversText(file.leftovers()));
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

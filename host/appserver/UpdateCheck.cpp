@@ -102,9 +102,9 @@ std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
 void UpdateCheck::verify(Database& db, const QString& update, const QStringList& parameterNames,
                          const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  Statement& query = db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
-                                    .arg(columns_.join(QStringLiteral(", ")), parts.table,
-                                         parts.condition));
+  Statement& query =
+      db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
+                     .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
   bindByName(query, parameterNames, values);
   db::RowDigest held;
   try {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <iostream>
 
 #include "host/components/SDCOMConnection.h"
@@ -78,6 +79,18 @@ long long selectedCount(QWidget* form) {
   return text.section(u' ', -1).remove(u':').toLongLong();
 }
 
+// Whether the module told that it wrote the file.
+bool delivered(const vcl::ScriptedDialogs& dialogs) {
+  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
+    return m.startsWith(QLatin1String("Se genero correctamente el plano"));
+  });
+}
+
+void printMessages(const vcl::ScriptedDialogs& dialogs) {
+  for (const QString& message : dialogs.messages)
+    std::cout << terminalText(message).toStdString() << '\n';
+}
+
 QString hostUserCode() {
   const QString user = qEnvironmentVariable("USER", QStringLiteral("TARVEL"));
   return user.left(8).toUpper();
@@ -131,13 +144,17 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   child<QPushButton>(form, "BitBtnAcepta").click();
   const rtl::TDateTime ended = rtl::now();
   raiseShownErrors(dialogs);
+  // A stopped run delivers no file and marks nothing; the module's message says how far it got.
+  if (progress.stopRequested() && !delivered(dialogs)) {
+    progress.finish(progress.lastDone(), selected);
+    printMessages(dialogs);
+    return kStopped;
+  }
   const FileSummary summary = summarizeInterfaceFile(output);
   progress.finish(summary.lines, selected);
-  for (const QString& message : dialogs.messages)
-    std::cout << terminalText(message).toStdString() << '\n';
-  const bool stopped = summary.lines < selected;
+  printMessages(dialogs);
   printSummary(output, summary, markedByThisRun(form, began, ended));
-  return stopped ? kStopped : kDone;
+  return kDone;
 }
 
 int runExport(const ExportOptions& o) {

@@ -340,10 +340,11 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
   scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.5 WHERE COD_CUEN = '5105'"));
   std::thread other([&] {
     if (GetParam() == Engine::Postgres) {
-      while (scene.db
-                 .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                        "wait_event_type = 'Lock' AND datname = current_database()"))
-                 .toInt64() == 0)
+      while (
+          scene.db
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                     "wait_event_type = 'Lock' AND datname = current_database()"))
+              .toInt64() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } else { // nothing tells that the server waits; it sees the change whenever it comes
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -361,8 +362,9 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
                 .toStdString());
   EXPECT_EQ(scene.marked(), QString());
   EXPECT_EQ(scene.movements(), before); // the other's change is to a column not listed there
-  EXPECT_EQ(scene.db.scalar(QStringLiteral("SELECT VAL_TRAN FROM NM_NCMOV WHERE COD_CUEN = '5105'")),
-            Variant::real(0.5));
+  EXPECT_EQ(
+      scene.db.scalar(QStringLiteral("SELECT VAL_TRAN FROM NM_NCMOV WHERE COD_CUEN = '5105'")),
+      Variant::real(0.5));
 }
 
 TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {

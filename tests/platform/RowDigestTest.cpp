@@ -82,9 +82,16 @@ TEST(RowDigest, TheComparisonCountsTheRowsEachSideLacks) {
     std::function<void(Rows&)> change;
     long long onlyHere, onlyThere;
   } cases[] = {
-      {"one more", [](Rows& r) { r.push_back({Variant::int32(5000), Variant::real(1)}); }, 1, 0},
+      {"one more",
+       [](Rows& r) {
+         r.push_back({Variant::int32(5000), Variant::real(1)});
+       },
+       1, 0},
       {"two fewer", [](Rows& r) { r.resize(r.size() - 2); }, 0, 2},
-      {"one swapped for another", [](Rows& r) { r[10] = {Variant::int32(5000), Variant::real(1)}; },
+      {"one swapped for another",
+       [](Rows& r) {
+         r[10] = {Variant::int32(5000), Variant::real(1)};
+       },
        1, 1},
       {"three amounts changed",
        [](Rows& r) {
@@ -109,8 +116,8 @@ TEST(RowDigest, TheTextTravelsAndNothingElsePassesForIt) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->text(), d.text());
   EXPECT_EQ(back->rows(), 2);
-  for (const QString& text : {QString(), QStringLiteral("no es un resumen"),
-                              d.text().chopped(4), d.text() + QStringLiteral("AAAA")})
+  for (const QString& text : {QString(), QStringLiteral("no es un resumen"), d.text().chopped(4),
+                              d.text() + QStringLiteral("AAAA")})
     EXPECT_FALSE(db::RowDigest::fromText(text)) << text.left(40).toStdString();
 }
 
