@@ -13,8 +13,7 @@ namespace appserver {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, const QString& context) {
-  throw rtl::Exception(
-      QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(db))));
+  throw rtl::Exception(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void check(sqlite3* db, int rc, const QString& context) {
@@ -79,8 +78,7 @@ public:
   SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    check(db_,
-          sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
+    check(db_, sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
           QStringLiteral("Error al preparar la sentencia"));
     if (!stmt_)
       throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
@@ -136,15 +134,9 @@ public:
     ColumnInfo info = columns_[static_cast<size_t>(index)];
     if (info.type == ColumnType::Unknown) {
       switch (sqlite3_column_type(stmt_, index)) {
-      case SQLITE_INTEGER:
-        info.type = ColumnType::Integer;
-        break;
-      case SQLITE_FLOAT:
-        info.type = ColumnType::Double;
-        break;
-      default:
-        info.type = ColumnType::Text;
-        break;
+      case SQLITE_INTEGER: info.type = ColumnType::Integer; break;
+      case SQLITE_FLOAT: info.type = ColumnType::Double; break;
+      default: info.type = ColumnType::Text; break;
       }
     }
     return info;
@@ -266,8 +258,7 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
     const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
     sqlite3_close(db_);
     db_ = nullptr;
-    throw rtl::Exception(
-        QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason));
+    throw rtl::Exception(QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason));
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 1);
@@ -315,8 +306,6 @@ void SqliteDatabase::beginWrite() {
   }
 }
 
-void SqliteDatabase::executeScript(const QString& script) {
-  execute(script);
-}
+void SqliteDatabase::executeScript(const QString& script) { execute(script); }
 
 } // namespace appserver
