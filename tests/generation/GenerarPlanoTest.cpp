@@ -439,6 +439,15 @@ TEST_P(GenerationRun, ADatabaseFileIsNeverTheTarget) {
     file.close();
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
   }
+  // The write-ahead log holds committed changes not yet in the database file.
+  if (GetParam() == Engine::Sqlite) {
+    path = db.path() + QStringLiteral("-wal");
+    ASSERT_GT(QFileInfo(path).size(), 0);
+    openMovements();
+    EXPECT_EQ(run(true), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
+                                        "datos; el plano no puede reemplazarla")
+                             .arg(path));
+  }
   EXPECT_EQ(db.scalar(pending).toInt64(), pendingBefore);
 }
 
