@@ -226,6 +226,10 @@ TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports
   QProcessEnvironment env = tarvelEnvironment();
   env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
   env.insert(QStringLiteral("KILL_BEFORE_RENAME_TO"), QStringLiteral("/marzo.txt"));
+  // Under the address sanitizer the preloaded library comes before its runtime, which it allows
+  // only when told.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
   QProcess killed;
   start(killed, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
         scene.dir.path(), env);
