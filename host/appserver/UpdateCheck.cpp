@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -20,8 +21,9 @@ bool isPlainName(const QString& name) {
   return plain.match(name).hasMatch();
 }
 
-// The table and the condition of "UPDATE <table> SET ... [WHERE ...]", words found outside
-// quoted text and comments; the condition runs from its WHERE to the end.
+// The table and the condition of "UPDATE <table> SET ... [WHERE ...]", words read by the one
+// scanner of statements, so quoted text and comments are passed over as the engines do; the
+// condition runs from its WHERE to the end.
 struct UpdateParts {
   QString table;
   QString condition;
@@ -29,37 +31,21 @@ struct UpdateParts {
 
 UpdateParts partsOf(const QString& update) {
   UpdateParts parts;
+  db::SqlScanner scanner(update);
+  db::SqlToken token;
   int words = 0;
-  qsizetype i = 0;
-  const qsizetype n = update.size();
-  const auto at = [&](qsizetype k) { return k < n ? update[k] : QChar(); };
-  while (i < n) {
-    const QChar c = update[i];
-    if (c == u'\'' || c == u'"') {
-      const qsizetype close = update.indexOf(c, i + 1);
-      i = close < 0 ? n : close + 1;
-    } else if (c == u'-' && at(i + 1) == u'-') {
-      const qsizetype end = update.indexOf(u'\n', i);
-      i = end < 0 ? n : end + 1;
-    } else if (c == u'/' && at(i + 1) == u'*') {
-      const qsizetype end = update.indexOf(QStringLiteral("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-    } else if (c.isLetterOrNumber() || c == u'_') {
-      const qsizetype start = i;
-      while (i < n && (update[i].isLetterOrNumber() || update[i] == u'_' || update[i] == u'.'))
-        ++i;
-      const QString word = update.mid(start, i - start);
-      ++words;
-      if (words == 1 && word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) != 0)
-        break;
-      if (words == 2)
-        parts.table = word;
-      if (words > 2 && word.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) {
-        parts.condition = update.mid(start);
-        break;
-      }
-    } else {
-      ++i;
+  while (scanner.next(token)) {
+    if (token.piece != db::SqlPiece::Word)
+      continue;
+    const QStringView word = scanner.text(token);
+    ++words;
+    if (words == 1 && word.compare(u"UPDATE", Qt::CaseInsensitive) != 0)
+      break;
+    if (words == 2)
+      parts.table = word.toString();
+    if (words > 2 && word.compare(u"WHERE", Qt::CaseInsensitive) == 0) {
+      parts.condition = update.mid(token.start);
+      break;
     }
   }
   if (parts.table.isEmpty())
