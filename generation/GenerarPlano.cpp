@@ -109,7 +109,7 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
           leftoversText(file.leftovers()));
       return;
     }
-    file.write(ContenidoTXT(CdsPlano));
+    EscribirTXT(CdsPlano, file);
     if (gBlCambiarEstado) {
       MarcarGenerados(records);
       file.keep(); // the movements are marked now: their file must survive whatever follows

@@ -70,6 +70,9 @@ public:
   // it ends (the embedded engine takes its write lock at once; the server engine keeps one
   // snapshot and fails a write to a row another transaction changed since).
   virtual void beginWrite() = 0;
+  // A read-only transaction, ended by commit or rollback: every statement in it sees the data
+  // as they stood at its first read.
+  virtual void beginSnapshot() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };

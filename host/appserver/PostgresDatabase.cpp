@@ -32,9 +32,17 @@ void PostgresDatabase::executeScript(const QString& script) {
 // The server only warns about a misplaced BEGIN, COMMIT or ROLLBACK; the embedded engine fails,
 // and so do we.
 void PostgresDatabase::begin() {
+  start(QStringLiteral("BEGIN"));
+}
+
+void PostgresDatabase::beginSnapshot() {
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+}
+
+void PostgresDatabase::start(const QString& statement) {
   if (connection_.inTransaction())
     throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
-  connection_.run(QStringLiteral("BEGIN"));
+  connection_.run(statement);
 }
 
 void PostgresDatabase::beginWrite() {

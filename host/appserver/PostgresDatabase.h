@@ -24,11 +24,13 @@ public:
   // One snapshot for the whole transaction: a write sees exactly the rows its reads saw, and
   // fails when another transaction changed one of them since.
   void beginWrite() override;
+  void beginSnapshot() override;
   void commit() override;
   void rollback() override;
 
 private:
   void requireTransaction() const;
+  void start(const QString& statement);
 
   PostgresConnection connection_;
   QHash<QString, std::shared_ptr<PostgresStatement>> statements_;

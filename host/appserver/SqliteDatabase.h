@@ -21,6 +21,8 @@ public:
   void begin() override { execute(QStringLiteral("BEGIN")); }
   // No other connection writes until this one ends.
   void beginWrite() override;
+  // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
+  void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
