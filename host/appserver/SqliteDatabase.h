@@ -27,6 +27,9 @@ public:
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
 private:
+  // Runs statements without parameters; a failure carries the context before the engine's text.
+  void run(const QString& sql, const QString& context);
+
   sqlite3* db_ = nullptr;
   QHash<QString, std::shared_ptr<Statement>> statements_;
 };

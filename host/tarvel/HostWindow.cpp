@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "host/components/TQsCmbCodigo.h"
 #include "platform/rtl/Exception.h"
 
 namespace tarvel {
@@ -56,6 +57,12 @@ void HostWindow::openModule(const LoadValues& values) {
   form_->show();
   statusBar()->showMessage(values.alias, 5000);
   resizeForm();
+}
+
+int HostWindow::company() const {
+  const auto* companies =
+      form_ ? form_->findChild<TQsCmbCodigo*>(QStringLiteral("cmbEmpresa")) : nullptr;
+  return companies ? companies->Codigo() : 0;
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event) {
