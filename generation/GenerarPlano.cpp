@@ -116,7 +116,7 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     }
     file.commit();
     vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
-                     leftoversText(file.leftovers()));
+                     alteredValues_.report() + leftoversText(file.leftovers()));
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

@@ -6,7 +6,9 @@
 #include "host/tarvel/DemoDbCommand.h"
 #include "host/tarvel/ExportCommand.h"
 #include "host/tarvel/GuiCommand.h"
+#include "host/tarvel/RevisarCommand.h"
 #include "host/tarvel/SpanishCommandLine.h"
+#include "host/tarvel/VerificarCommand.h"
 #include "platform/rtl/Exception.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   tarvel::addDemoDbCommand(app, action);
   tarvel::addExportCommand(app, action);
   tarvel::addGuiCommand(app, action);
+  tarvel::addRevisarCommand(app, action);
+  tarvel::addVerificarCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
