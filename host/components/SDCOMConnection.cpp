@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/appserver/AppServer.h"
 #include "host/appserver/ServerRegistry.h"
 #include "host/forms/HostVariables.h"
 
@@ -75,6 +76,10 @@ appserver::AppServer& SDCOMConnection::Server() {
   Open();
   return *server_;
 }
+
+rtl::IDispatch& SDCOMConnection::AppServer() { return Server(); }
+
+bool SDCOMConnection::InSnapshot() const { return server_ && server_->InSnapshot(); }
 
 db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QString& commandText,
                                            const db::TParams& params) {

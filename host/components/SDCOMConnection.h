@@ -7,8 +7,16 @@
 #include <QSet>
 #include <memory>
 
-#include "host/appserver/AppServer.h"
 #include "host/components/ComponentsExport.h"
+#include "platform/db/DataPacket.h"
+#include "platform/db/Param.h"
+#include "platform/rtl/Dispatch.h"
+
+// The server stays behind the connection: its clients see the dispatch interface and the rows
+// of a provider; the server's own headers are for the host and the tests.
+namespace appserver {
+class AppServer;
+}
 
 class COMPONENTS_API SDCOMConnection : public QObject {
   Q_OBJECT
@@ -26,7 +34,7 @@ public:
   // The server object; connects first when needed.
   appserver::AppServer& Server();
   // Its late-bound automation interface, for remote methods.
-  rtl::IDispatch& AppServer() { return Server(); }
+  rtl::IDispatch& AppServer();
 
   // Rows of a provider for the parameter values. Within a snapshot the data cannot change, so
   // a request already answered in it is answered again from memory, without the server.
@@ -37,7 +45,7 @@ public:
   // ReadSnapshot). Remote methods that write fail meanwhile.
   void BeginSnapshot();
   void EndSnapshot();
-  bool InSnapshot() const { return server_ && server_->InSnapshot(); }
+  bool InSnapshot() const;
 
 private:
   void forget();

@@ -1,5 +1,6 @@
 #include "host/components/TQsCmbCodigo.h"
 
+#include "host/appserver/AppServer.h"
 #include "host/components/SDCOMConnection.h"
 #include "platform/vcl/ExceptionHandler.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/appserver/AppServer.h"
 #include "host/components/SDCOMConnection.h"
 #include "host/components/TQSDBQbe.h"
 #include "host/components/TQsCmbCodigo.h"

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes a header of a layer above its own. Run as
 #   cmake -DROOT=<tree> -P CheckLayers.cmake
 # The layers from the bottom: the platform, the host, then the module's util, generation, ui
-# and module; each may include its own folder and those below it only.
+# and module; each may include its own folder and those below it only. The module reaches the
+# application server through the host's connection only, never by its headers.
 set(layers platform host util generation ui module)
 set(problems "")
 list(LENGTH layers count)
@@ -19,7 +20,11 @@ foreach(i RANGE ${last})
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
     foreach(include ${includes})
       string(REGEX REPLACE "^[^\"]*\"([^/\"]+)/.*$" "\\1" included "${include}")
-      if(included IN_LIST above)
+      set(server_header FALSE)
+      if(i GREATER 1 AND include MATCHES "\"host/appserver/")
+        set(server_header TRUE)
+      endif()
+      if(included IN_LIST above OR server_header)
         file(RELATIVE_PATH where "${ROOT}" "${file}")
         string(STRIP "${include}" include)
         list(APPEND problems "${where}: ${include}")
