@@ -1,5 +1,7 @@
 #include "generation/DNmDalvo.h"
 
+#include "host/contract/RecordLayout.h"
+
 TDtmNmDalvo* DtmNmDalvo = nullptr;
 
 namespace {
@@ -128,15 +130,10 @@ SClientDataSet* makeQryNmAcumu(QObject* owner) {
 
 // The interface record: 27 single-byte text fields, not fixed-length.
 void defineCdsPlano(db::TClientDataSet& cds) {
-  static const std::pair<const char*, int> fields[] = {
-      {"TIP_DOCU", 4},  {"CON_DOCU", 4},  {"NUM_DOCU", 8},  {"FEC_PROC", 10}, {"COD_CUEN", 16},
-      {"CEN_UTIL", 16}, {"COD_TERC", 16}, {"DOC_SOPO", 4},  {"NUM_SOPO", 16}, {"VEN_SOPO", 2},
-      {"NUM_CUOT", 2},  {"FEC_EMIS", 10}, {"FEC_VENC", 10}, {"FEC_DESC", 10}, {"VAL_DESC", 17},
-      {"POR_DESC", 8},  {"CAM_REFE", 16}, {"VAL_BASE", 17}, {"VAL_IVAA", 17}, {"VAL_RETE", 17},
-      {"FEC_TASA", 10}, {"VAL_DEBI", 17}, {"VAL_CRED", 17}, {"VAL_DEBL", 17}, {"VAL_CREL", 17},
-      {"OBS_ERVA", 64}, {"CON_TABI", 4}};
-  for (const auto& [name, size] : fields)
-    cds.AddField({QString::fromLatin1(name), FieldType::String, size, false, {}});
+  for (const contract::RecordField& f : contract::kRecordLayout) {
+    const QString name = QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size()));
+    cds.AddField({name, FieldType::String, f.width, false, {}});
+  }
   cds.CreateDataSet();
 }
 
@@ -187,7 +184,8 @@ void TDtmNmDalvo::QryNmNcmovAfterOpen(db::TDataSet&) {
   // Amounts read as money in the grid; the values the run reads stay as they are.
   for (const char* amount : {"VAL_TRAN", "VAL_BASE"})
     QryNmNcmov->FieldByName(QLatin1String(amount)).SetDisplayFormat(QStringLiteral("#,##0.00"));
-  showCount(QStringLiteral("Registros Seleccionados ") + QString::number(QryNmNcmov->RecordCount()));
+  showCount(QStringLiteral("Registros Seleccionados ") +
+            QString::number(QryNmNcmov->RecordCount()));
 }
 
 void TDtmNmDalvo::QryNmNcmovAfterClose(db::TDataSet&) {

@@ -6,18 +6,19 @@
 #include "generation/AnsiCodePage.h"
 #include "generation/AnsiEncoder.h"
 #include "generation/DNmDalvo.h"
+#include "host/contract/RecordLayout.h"
 
 namespace {
 
 // Widths of the interface file's columns by field name, compared exactly.
 const QHash<QString, int>& writerWidths() {
-  static const QHash<QString, int> widths = {
-      {"TIP_DOCU", 4},  {"CON_DOCU", 4},  {"DOC_SOPO", 4},  {"CON_TABI", 4},  {"NUM_DOCU", 8},
-      {"POR_DESC", 8},  {"COD_CUEN", 16}, {"CEN_UTIL", 16}, {"COD_TERC", 16}, {"NUM_SOPO", 16},
-      {"CAM_REFE", 16}, {"VEN_SOPO", 2},  {"NUM_CUOT", 2},  {"VAL_DESC", 17}, {"VAL_IVAA", 17},
-      {"VAL_BASE", 17}, {"VAL_RETE", 17}, {"VAL_DEBI", 17}, {"VAL_CRED", 17}, {"VAL_DEBL", 17},
-      {"VAL_CREL", 17}, {"OBS_ERVA", 64}, {"FEC_PROC", 10}, {"FEC_EMIS", 10}, {"FEC_VENC", 10},
-      {"FEC_DESC", 10}, {"FEC_TASA", 10}};
+  static const QHash<QString, int> widths = [] {
+    QHash<QString, int> byName;
+    for (const contract::RecordField& f : contract::kRecordLayout)
+      byName.insert(QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size())),
+                    f.width);
+    return byName;
+  }();
   return widths;
 }
 

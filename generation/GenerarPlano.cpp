@@ -81,9 +81,8 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
   rtl::Variant statement(std::move(values));
   rtl::Variant expected = ComprobacionMovimientos(records);
   rtl::Variant error(QString{});
-  const rtl::Variant result =
-      form_->Conexion().AppServer().Invoke(QStringLiteral("EjecutarSQL"),
-                                                  {&statement, &expected, &error});
+  const rtl::Variant result = form_->Conexion().AppServer().Invoke(QStringLiteral("EjecutarSQL"),
+                                                                   {&statement, &expected, &error});
   if (!(result == rtl::Variant::int32(0)))
     throw rtl::Exception(QStringLiteral("Error al actualizar tabla de movimiento contable: ") +
                          QChar(10) + QChar(13) + error.toString());

@@ -4,6 +4,7 @@
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
 #include "host/components/ReadSnapshot.h"
+#include "host/contract/RecordLayout.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
@@ -52,11 +53,11 @@ enum RecordField {
   kRecordFields
 };
 
-const char* const kRecordFieldNames[kRecordFields] = {
-    "TIP_DOCU", "CON_DOCU", "NUM_DOCU", "FEC_PROC", "COD_CUEN", "CEN_UTIL", "COD_TERC",
-    "DOC_SOPO", "NUM_SOPO", "VEN_SOPO", "NUM_CUOT", "FEC_EMIS", "FEC_VENC", "FEC_DESC",
-    "VAL_DESC", "POR_DESC", "CAM_REFE", "VAL_BASE", "VAL_IVAA", "VAL_RETE", "FEC_TASA",
-    "VAL_DEBI", "VAL_CRED", "VAL_DEBL", "VAL_CREL", "OBS_ERVA", "CON_TABI"};
+static_assert(kRecordFields == contract::kRecordLayout.size());
+
+const char* recordFieldName(RecordField f) {
+  return contract::kRecordLayout[static_cast<size_t>(f)].name.data();
+}
 
 // The fields of a movement the builder reads, and its values read once.
 struct MovementFields {
@@ -158,7 +159,8 @@ struct TDtmNmDalvo::RecordRun {
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
                                           QStringLiteral(" "), 17)) {
     for (int i = 0; i < kRecordFields; ++i)
-      record[static_cast<size_t>(i)] = &fieldOf(dtm.CdsPlano, kRecordFieldNames[i]);
+      record[static_cast<size_t>(i)] =
+          &fieldOf(dtm.CdsPlano, recordFieldName(static_cast<RecordField>(i)));
     const auto format = [&dtm](const char* value, const char* aling, int width) {
       return dtm.FormatoCampo(QString::fromLatin1(value), QString::fromLatin1(aling),
                               QStringLiteral(" "), width);
@@ -333,7 +335,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
   form_->Progreso().NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
-                               run.ofTotal);
+                                     run.ofTotal);
   CdsPlano.Append();
 
   const auto left = [this](const QString& value, int width) {
@@ -350,7 +352,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   // The values that may not fit their column; the run's message tells how many did not.
   const auto noteCut = [this](RecordField f, bool cut) {
     if (cut)
-      alteredValues_.addCut(f, QLatin1String(kRecordFieldNames[f]));
+      alteredValues_.addCut(f, QLatin1String(recordFieldName(f)));
   };
   noteCut(CodCuen, m.codCuen.size() > 16);
   run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, 16); }));

@@ -66,7 +66,7 @@ int RecorrerCalendario(db::TDataSet &pQrCalendario, int pSmDias) {
 // calendar days. The days count from the base's day, whatever its time: the calendar keeps its
 // days at midnight, and a window starting at the base's time would miss the next day's row.
 rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha) {
-  SClientDataSet &qry = form_->QryGeneral();
+  SClientDataSet& qry = form_->QryGeneral();
   const rtl::TDateTime dia = rtl::dateOf(pDtFecha);
   int recorridos = 0;
   try {

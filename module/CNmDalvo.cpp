@@ -1,21 +1,22 @@
 #include "module/CNmDalvo.h"
 
 #include "generation/DNmDalvo.h"
+#include "host/contract/ServerIdentity.h"
 #include "host/forms/HostVariables.h"
 #include "module/SepararParametros.h"
-#include "platform/rtl/Trim.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
 #include "ui/UNmDalvo.h"
 
 namespace {
 
-// Identities of the module's servers; the getters hand out these very arrays.
-constexpr char16_t kServerGuid[] = u"{60CB6375-2B18-4CC3-86C3-FDEB4AE371EA}";
-constexpr char16_t kServerName[] = u"QNmDalvo.QNmDalvoDmr";
-constexpr char16_t kServerGuidNet[] = u"{213AC2A0-D7E9-4DB5-A260-F362A002FAF8}";
-constexpr char16_t kServerNameNet[] = u"QNmDalvoBD.QNmDalvo";
+// The getters hand out these very arrays.
+using contract::kServerGuid;
+using contract::kServerGuidNet;
+using contract::kServerName;
+using contract::kServerNameNet;
 constexpr char16_t kPublicKeyToken[] = u"" QNMDALVO_PUBLIC_KEY_TOKEN;
 
 struct LoadArguments {

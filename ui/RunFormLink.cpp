@@ -3,18 +3,34 @@
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 
-QString RunFormLink::TipoDocumento() const { return form_.EdTipDoc->text(); }
-QString RunFormLink::ConceptoDocumento() const { return form_.EdConDoc->text(); }
-QString RunFormLink::FechaInicial() const { return form_.EdFechaInicial->text(); }
-QString RunFormLink::FechaFinal() const { return form_.EdFechaFinal->text(); }
-QString RunFormLink::CodiUsua() const { return form_.CodiUsua(); }
+QString RunFormLink::TipoDocumento() const {
+  return form_.EdTipDoc->text();
+}
+QString RunFormLink::ConceptoDocumento() const {
+  return form_.EdConDoc->text();
+}
+QString RunFormLink::FechaInicial() const {
+  return form_.EdFechaInicial->text();
+}
+QString RunFormLink::FechaFinal() const {
+  return form_.EdFechaFinal->text();
+}
+QString RunFormLink::CodiUsua() const {
+  return form_.CodiUsua();
+}
 
 void RunFormLink::MostrarRegistros(const QString& texto) {
   form_.LblRegs->setText(texto);
   form_.LblRegs->repaint();
 }
 
-SClientDataSet& RunFormLink::QryGeneral() { return *form_.QryGeneral; }
-SDCOMConnection& RunFormLink::Conexion() { return *form_.DCOMCnction; }
+SClientDataSet& RunFormLink::QryGeneral() {
+  return *form_.QryGeneral;
+}
+SDCOMConnection& RunFormLink::Conexion() {
+  return *form_.DCOMCnction;
+}
 // The form creates the window for each run and frees it after.
-RunProgress& RunFormLink::Progreso() { return *FrmInfoP50; }
+RunProgress& RunFormLink::Progreso() {
+  return *FrmInfoP50;
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "generation/DNmDalvo.h"
+#include "host/contract/ServerIdentity.h"
 #include "host/forms/HostVariables.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
@@ -183,8 +184,8 @@ TFrmNmDalvo::TFrmNmDalvo(QWidget* parent) : TFrmFormaProcesos(parent) {
   resize(kFormWidth, kFormHeight);
   setFont(arial11());
   NotasTarvel.TituloForma = QStringLiteral("Interfaz Contable ERP Corvantis");
-  DCOMCnction->ServerGUID = QStringLiteral("{60CB6375-2B18-4CC3-86C3-FDEB4AE371EA}");
-  DCOMCnction->ServerName = QStringLiteral("QNmDalvo.QNmDalvoDmr");
+  DCOMCnction->ServerGUID = QString::fromUtf16(contract::kServerGuid);
+  DCOMCnction->ServerName = QString::fromUtf16(contract::kServerName);
 
   QryError = new SClientDataSet(QStringLiteral("QryError"), this);
   QryError->ProviderName = QStringLiteral("DtsPError");

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "host/contract/ServerIdentity.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -15,8 +16,8 @@ QHash<QString, ServerFactory>& registry() {
 
 // The interface module's server, under the identities its form's connection names.
 const bool moduleServerRegistered = [] {
-  RegisterServer(QStringLiteral("{60CB6375-2B18-4CC3-86C3-FDEB4AE371EA}"),
-                 QStringLiteral("QNmDalvo.QNmDalvoDmr"), [](const ConnectionValues& values) {
+  RegisterServer(QString::fromUtf16(contract::kServerGuid),
+                 QString::fromUtf16(contract::kServerName), [](const ConnectionValues& values) {
                    return std::make_unique<AppServer>(Database::open(values));
                  });
   return true;

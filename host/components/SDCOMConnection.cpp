@@ -77,9 +77,13 @@ appserver::AppServer& SDCOMConnection::Server() {
   return *server_;
 }
 
-rtl::IDispatch& SDCOMConnection::AppServer() { return Server(); }
+rtl::IDispatch& SDCOMConnection::AppServer() {
+  return Server();
+}
 
-bool SDCOMConnection::InSnapshot() const { return server_ && server_->InSnapshot(); }
+bool SDCOMConnection::InSnapshot() const {
+  return server_ && server_->InSnapshot();
+}
 
 db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QString& commandText,
                                            const db::TParams& params) {

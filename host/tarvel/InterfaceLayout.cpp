@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+
+#include "host/contract/RecordLayout.h"
 
 namespace tarvel {
 
@@ -9,35 +12,47 @@ namespace {
 
 using enum FieldShape;
 
-constexpr std::array<LayoutField, kFieldCount> kLayout = {{
-    {"TIP_DOCU", 1, 4, Text},
-    {"CON_DOCU", 5, 4, Text},
-    {"NUM_DOCU", 9, 8, Blank},
-    {"FEC_PROC", 17, 10, Date},
-    {"COD_CUEN", 27, 16, Text},
-    {"CEN_UTIL", 43, 16, Text},
-    {"COD_TERC", 59, 16, Text},
-    {"DOC_SOPO", 75, 4, Text},
-    {"NUM_SOPO", 79, 16, Text},
-    {"VEN_SOPO", 95, 2, Text},
-    {"NUM_CUOT", 97, 2, Blank},
-    {"FEC_EMIS", 99, 10, OptionalDate},
-    {"FEC_VENC", 109, 10, OptionalDate},
-    {"FEC_DESC", 119, 10, Blank},
-    {"VAL_DESC", 129, 17, Blank},
-    {"POR_DESC", 146, 8, Blank},
-    {"CAM_REFE", 154, 16, Blank},
-    {"VAL_BASE", 170, 17, Amount},
-    {"VAL_IVAA", 187, 17, Blank},
-    {"VAL_RETE", 204, 17, Blank},
-    {"FEC_TASA", 221, 10, Blank},
-    {"VAL_DEBI", 231, 17, Blank},
-    {"VAL_CRED", 248, 17, Blank},
-    {"VAL_DEBL", 265, 17, Amount},
-    {"VAL_CREL", 282, 17, Amount},
-    {"OBS_ERVA", 299, 64, Text},
-    {"CON_TABI", 363, 3, Mark},
-}};
+// What a field may hold; any field not named here holds text.
+constexpr std::pair<std::string_view, FieldShape> kNotText[] = {
+    {"NUM_DOCU", Blank},        {"FEC_PROC", Date},         {"NUM_CUOT", Blank},
+    {"FEC_EMIS", OptionalDate}, {"FEC_VENC", OptionalDate}, {"FEC_DESC", Blank},
+    {"VAL_DESC", Blank},        {"POR_DESC", Blank},        {"CAM_REFE", Blank},
+    {"VAL_BASE", Amount},       {"VAL_IVAA", Blank},        {"VAL_RETE", Blank},
+    {"FEC_TASA", Blank},        {"VAL_DEBI", Blank},        {"VAL_CRED", Blank},
+    {"VAL_DEBL", Amount},       {"VAL_CREL", Amount},       {"CON_TABI", Mark}};
+
+constexpr FieldShape shapeOf(std::string_view name) {
+  for (const auto& [field, shape] : kNotText)
+    if (field == name)
+      return shape;
+  return Text;
+}
+
+// Every field named above is a field of the record.
+constexpr bool namesRecordFields() {
+  for (const auto& rule : kNotText)
+    if (std::none_of(contract::kRecordLayout.begin(), contract::kRecordLayout.end(),
+                     [&](const contract::RecordField& f) { return f.name == rule.first; }))
+      return false;
+  return true;
+}
+static_assert(namesRecordFields());
+
+// The fields one after the other at the record's widths, the last one less what the line drops.
+constexpr std::array<LayoutField, kFieldCount> layoutOfTheRecord() {
+  static_assert(contract::kRecordLayout.size() == kFieldCount);
+  std::array<LayoutField, kFieldCount> layout{};
+  int column = 1;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const contract::RecordField& field = contract::kRecordLayout[i];
+    const int width = field.width - (i + 1 == layout.size() ? contract::kDroppedAtLineEnd : 0);
+    layout[i] = {field.name, column, width, shapeOf(field.name)};
+    column += width;
+  }
+  return layout;
+}
+
+constexpr std::array<LayoutField, kFieldCount> kLayout = layoutOfTheRecord();
 
 // The table itself says the fields follow each other without a gap and fill the line.
 constexpr bool contiguous() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "generation/DNmDalvo.h"
+#include "host/appserver/AppServer.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
@@ -141,6 +142,25 @@ TEST_P(DataModule, TheFormListsTheChosenCompanysMovementsOfWholeDays) {
   // The same company again keeps the list.
   ASSERT_TRUE(form.cmbEmpresa->SetCodigo(2));
   EXPECT_TRUE(q.Active());
+}
+
+// Fields are bound to the provider's columns by name, and a field the provider does not send
+// reads as empty: every remote dataset's fields are the columns its provider sends, in order.
+TEST_P(DataModule, EveryDatasetsFieldsAreTheColumnsItsProviderSends) {
+  TDtmNmDalvo& dtm = module.dtm();
+  dtm.QryNmAcumu->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(1);
+  for (SClientDataSet* ds : {dtm.QryNmNcmov, dtm.QryNmParco, dtm.QryNmConce, dtm.QryNmBepro,
+                             dtm.QryNmNcmco, dtm.QryNmPadef, dtm.QryNmAcumu, dtm.QryNcmco}) {
+    const db::DataPacket packet =
+        module.server().GetRecords(ds->ProviderName, ds->CommandText(), ds->Params());
+    QStringList sent, defined;
+    for (const db::FieldDef& column : packet.fields)
+      sent << column.name.toUpper();
+    for (int i = 0; i < ds->FieldCount(); ++i)
+      defined << ds->Fields(i).FieldName().toUpper();
+    EXPECT_EQ(sent.join(u',').toStdString(), defined.join(u',').toStdString())
+        << ds->ProviderName.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataModule, bothEngines(), engineName);
