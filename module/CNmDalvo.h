@@ -6,9 +6,10 @@
 #include <QtGui/qwindowdefs.h>
 #include <cstdint>
 
+#include "module/QNmDalvoExport.h"
 #include "platform/rtl/WideString.h"
 
-#define QNMDALVO_ENTRY extern "C" __attribute__((visibility("default")))
+#define QNMDALVO_ENTRY extern "C" QNMDALVO_EXPORT
 
 // Load arguments: 1 unused, 2 protocol, 3 connection alias, 4 server, 5 user, 6 password,
 // 7 company, 8 extra parameters, 9 "client version;client date". Texts are copied; a null one

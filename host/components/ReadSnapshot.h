@@ -6,7 +6,7 @@
 
 class SDCOMConnection;
 
-class COMPONENTS_API ReadSnapshot {
+class COMPONENTS_EXPORT ReadSnapshot {
 public:
   explicit ReadSnapshot(SDCOMConnection& connection);
   ~ReadSnapshot();

@@ -12,7 +12,7 @@
 
 class SDCOMConnection;
 
-class COMPONENTS_API SClientDataSet : public QObject, public db::TClientDataSet {
+class COMPONENTS_EXPORT SClientDataSet : public QObject, public db::TClientDataSet {
   Q_OBJECT
 public:
   explicit SClientDataSet(const QString& name, QObject* owner = nullptr);

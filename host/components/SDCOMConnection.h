@@ -18,7 +18,7 @@ namespace appserver {
 class AppServer;
 }
 
-class COMPONENTS_API SDCOMConnection : public QObject {
+class COMPONENTS_EXPORT SDCOMConnection : public QObject {
   Q_OBJECT
 public:
   explicit SDCOMConnection(QObject* owner = nullptr);

@@ -8,7 +8,7 @@
 #include "host/components/ComponentsExport.h"
 #include "platform/db/DataSet.h"
 
-class COMPONENTS_API TQSDBQbe : public QPushButton {
+class COMPONENTS_EXPORT TQSDBQbe : public QPushButton {
   Q_OBJECT
 public:
   explicit TQSDBQbe(QWidget* parent = nullptr);

@@ -7,7 +7,7 @@
 
 class SDCOMConnection;
 
-class COMPONENTS_API TQsCmbCodigo : public QComboBox {
+class COMPONENTS_EXPORT TQsCmbCodigo : public QComboBox {
   Q_OBJECT
 public:
   explicit TQsCmbCodigo(QWidget* parent = nullptr);

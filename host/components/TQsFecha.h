@@ -7,7 +7,7 @@
 #include "host/components/ComponentsExport.h"
 #include "platform/rtl/DateTime.h"
 
-class COMPONENTS_API TQsFecha : public QToolButton {
+class COMPONENTS_EXPORT TQsFecha : public QToolButton {
   Q_OBJECT
 public:
   explicit TQsFecha(QWidget* parent = nullptr);

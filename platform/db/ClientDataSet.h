@@ -4,7 +4,7 @@
 
 namespace db {
 
-class DB_API TClientDataSet : public TDataSet {
+class DB_EXPORT TClientDataSet : public TDataSet {
 public:
   using TDataSet::TDataSet;
 

@@ -23,7 +23,7 @@ public:
 
 enum class DataSetState { Inactive, Browse, Insert };
 
-class DB_API TDataSet {
+class DB_EXPORT TDataSet {
 public:
   explicit TDataSet(QString name = {});
   virtual ~TDataSet();

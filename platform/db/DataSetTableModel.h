@@ -6,7 +6,7 @@
 
 namespace db {
 
-class DB_API DataSetTableModel : public QAbstractTableModel, private DataSetObserver {
+class DB_EXPORT DataSetTableModel : public QAbstractTableModel, private DataSetObserver {
   Q_OBJECT
 public:
   explicit DataSetTableModel(QObject* parent = nullptr);

@@ -11,7 +11,7 @@ namespace db {
 
 class TDataSet;
 
-class DB_API TField {
+class DB_EXPORT TField {
 public:
   TField(TDataSet& dataSet, FieldDef def, int index);
 

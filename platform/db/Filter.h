@@ -14,6 +14,6 @@ struct FilterExpression {
 };
 
 // Empty text gives no expression; anything else not of that shape fails with a message.
-DB_API std::optional<FilterExpression> parseFilter(const QString& text);
+DB_EXPORT std::optional<FilterExpression> parseFilter(const QString& text);
 
 } // namespace db

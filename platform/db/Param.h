@@ -13,7 +13,7 @@ namespace db {
 
 enum class ParamType { Unknown, Input, Output, InputOutput };
 
-class DB_API TParam {
+class DB_EXPORT TParam {
 public:
   TParam(QString name, FieldType type = FieldType::Unknown, ParamType direction = ParamType::Unknown)
       : name_(std::move(name)), type_(type), direction_(direction), value_(rtl::Variant::null()) {}
@@ -45,7 +45,7 @@ private:
   rtl::Variant value_;
 };
 
-class DB_API TParams {
+class DB_EXPORT TParams {
 public:
   int Count() const { return static_cast<int>(items_.size()); }
   TParam& operator[](int i) { return items_.at(static_cast<size_t>(i)); }

@@ -12,7 +12,7 @@
 
 namespace db {
 
-class DB_API Row {
+class DB_EXPORT Row {
 public:
   Row() = default;
   Row(std::initializer_list<rtl::Variant> values) : Row(std::vector<rtl::Variant>(values)) {}
@@ -47,7 +47,7 @@ private:
 
 // Packs rows a value at a time, for readers that have them so (a statement's columns); one
 // builder serves row after row without allocating again.
-class DB_API RowBuilder {
+class DB_EXPORT RowBuilder {
 public:
   void clear();
   void add(const rtl::Variant& value);

@@ -19,7 +19,7 @@
 
 namespace db {
 
-class DB_API RowDigest {
+class DB_EXPORT RowDigest {
 public:
   // Rows present on one side and not on the other.
   struct Difference {

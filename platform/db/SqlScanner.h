@@ -28,7 +28,7 @@ struct SqlToken {
   qsizetype length = 0;
 };
 
-class DB_API SqlScanner {
+class DB_EXPORT SqlScanner {
 public:
   explicit SqlScanner(QStringView sql) : sql_(sql) {}
   // The next piece, or false at the end. Other is one character; every piece has at least one.
@@ -47,6 +47,6 @@ private:
 
 // The ":NAME" parameters of a statement, in order of first appearance; a name used twice (in
 // any letter case) is one parameter.
-DB_API std::vector<QString> statementParameterNames(QStringView sql);
+DB_EXPORT std::vector<QString> statementParameterNames(QStringView sql);
 
 } // namespace db

@@ -3,9 +3,11 @@
 #include <QString>
 #include <stdexcept>
 
+#include "platform/rtl/RtlExport.h"
+
 namespace rtl {
 
-class __attribute__((visibility("default"))) Exception : public std::runtime_error {
+class RTL_EXPORT Exception : public std::runtime_error {
 public:
   explicit Exception(const QString& message);
   const QString& message() const { return message_; }
@@ -15,6 +17,6 @@ private:
 };
 
 // The message of any exception, for wrappers that add their own prefix.
-__attribute__((visibility("default"))) QString messageOf(const std::exception& e);
+RTL_EXPORT QString messageOf(const std::exception& e);
 
 } // namespace rtl

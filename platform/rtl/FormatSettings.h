@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+#include "platform/rtl/RtlExport.h"
+
 namespace rtl {
 
 struct FormatSettings {
@@ -15,6 +17,6 @@ struct FormatSettings {
 };
 
 // The process-wide settings shared by host and module.
-__attribute__((visibility("default"))) FormatSettings& formatSettings();
+RTL_EXPORT FormatSettings& formatSettings();
 
 } // namespace rtl

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "platform/rtl/RtlExport.h"
+
 namespace rtl {
 
 enum class VarKind {
@@ -27,12 +29,12 @@ enum class VarKind {
 };
 
 // Whether a kind holds a whole number of any width and sign.
-__attribute__((visibility("default"))) bool isIntegerKind(VarKind kind);
+RTL_EXPORT bool isIntegerKind(VarKind kind);
 
 class Variant;
 using VariantArray = std::vector<Variant>;
 
-class __attribute__((visibility("default"))) Variant {
+class RTL_EXPORT Variant {
 public:
   Variant() = default;
   Variant(VarKind kind, std::int64_t v); // any integer kind
@@ -81,6 +83,6 @@ private:
 
 // The general decimal text of a floating value: no exponent for ordinary amounts, no trailing
 // zeros, a whole number without a decimal separator.
-__attribute__((visibility("default"))) QString floatToText(double v);
+RTL_EXPORT QString floatToText(double v);
 
 } // namespace rtl

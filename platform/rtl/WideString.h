@@ -3,15 +3,17 @@
 // character. A null pointer is the empty string.
 #include <QString>
 
+#include "platform/rtl/RtlExport.h"
+
 namespace rtl {
 
 using BSTR = char16_t*;
 
-__attribute__((visibility("default"))) BSTR sysAllocString(const QString& text);
-__attribute__((visibility("default"))) void sysFreeString(BSTR s);
-__attribute__((visibility("default"))) unsigned sysStringLen(const char16_t* s); // characters
-__attribute__((visibility("default"))) QString fromBstr(const char16_t* s);
+RTL_EXPORT BSTR sysAllocString(const QString& text);
+RTL_EXPORT void sysFreeString(BSTR s);
+RTL_EXPORT unsigned sysStringLen(const char16_t* s); // characters
+RTL_EXPORT QString fromBstr(const char16_t* s);
 // A NUL-terminated UTF-16 pointer; null reads as empty.
-__attribute__((visibility("default"))) QString fromWideZ(const char16_t* s);
+RTL_EXPORT QString fromWideZ(const char16_t* s);
 
 } // namespace rtl

@@ -9,7 +9,7 @@
 
 namespace vcl {
 
-class VCL_API TApplication {
+class VCL_EXPORT TApplication {
 public:
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
@@ -25,9 +25,9 @@ private:
   std::vector<QPointer<QObject>> components_;
 };
 
-VCL_API TApplication& Application();
+VCL_EXPORT TApplication& Application();
 
 // Pumps the user-interface message queue once.
-VCL_API void ProcessMessages();
+VCL_EXPORT void ProcessMessages();
 
 } // namespace vcl

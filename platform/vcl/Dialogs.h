@@ -20,7 +20,7 @@ struct SaveDialogOptions {
   bool overwritePrompt = true;
 };
 
-class VCL_API DialogProvider {
+class VCL_EXPORT DialogProvider {
 public:
   virtual ~DialogProvider() = default;
   virtual ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
@@ -30,9 +30,9 @@ public:
 };
 
 // The provider in use; Qt dialogs unless one was installed.
-VCL_API DialogProvider& Dialogs();
+VCL_EXPORT DialogProvider& Dialogs();
 // Installs a provider (not owned); null goes back to the Qt dialogs.
-VCL_API void SetDialogProvider(DialogProvider* provider);
+VCL_EXPORT void SetDialogProvider(DialogProvider* provider);
 
 // Installs a provider for its lifetime, then goes back to the Qt dialogs.
 class DialogProviderScope {
@@ -43,7 +43,7 @@ public:
   DialogProviderScope& operator=(const DialogProviderScope&) = delete;
 };
 
-VCL_API ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
-VCL_API void ShowMessage(const QString& text);
+VCL_EXPORT ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
+VCL_EXPORT void ShowMessage(const QString& text);
 
 } // namespace vcl

@@ -7,6 +7,6 @@
 
 namespace vcl {
 
-VCL_API void RunHandler(const std::function<void()>& handler);
+VCL_EXPORT void RunHandler(const std::function<void()>& handler);
 
 } // namespace vcl

@@ -7,6 +7,6 @@
 
 namespace vcl {
 
-VCL_API void SetHint(QWidget* control, const QString& hint);
+VCL_EXPORT void SetHint(QWidget* control, const QString& hint);
 
 } // namespace vcl

@@ -4,7 +4,7 @@
 
 namespace vcl {
 
-class VCL_API QtDialogProvider : public DialogProvider {
+class VCL_EXPORT QtDialogProvider : public DialogProvider {
 public:
   ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) override;
   void ShowMessage(const QString& text) override;

@@ -13,7 +13,7 @@
 
 namespace vcl {
 
-class VCL_API TEdit : public QLineEdit {
+class VCL_EXPORT TEdit : public QLineEdit {
   Q_OBJECT
 public:
   explicit TEdit(QWidget* parent = nullptr);
@@ -42,6 +42,6 @@ private:
 
 // The character code a key press stands for: text, or 3/8/22 for copy, backspace and paste;
 // null for a key that types no single character (Delete, the arrows, several characters).
-VCL_API QChar keyCharOf(const QKeyEvent& event);
+VCL_EXPORT QChar keyCharOf(const QKeyEvent& event);
 
 } // namespace vcl

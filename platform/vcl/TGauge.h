@@ -8,7 +8,7 @@
 
 namespace vcl {
 
-class VCL_API TGauge : public QWidget {
+class VCL_EXPORT TGauge : public QWidget {
   Q_OBJECT
 
 public:

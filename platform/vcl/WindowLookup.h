@@ -9,6 +9,6 @@ namespace vcl {
 
 // The first top-level window whose class is className and whose title is title (an empty title
 // matches any), shown or hidden; null when there is none.
-VCL_API QWidget* FindWindow(const QString& className, const QString& title = QString());
+VCL_EXPORT QWidget* FindWindow(const QString& className, const QString& title = QString());
 
 } // namespace vcl

@@ -1,2 +1,0 @@
-#pragma once
-#define APPSERVER_EXPORT __attribute__((visibility("default")))

@@ -1,2 +1,0 @@
-#pragma once
-#define COMPONENTS_API __attribute__((visibility("default")))

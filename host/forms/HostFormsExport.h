@@ -1,2 +1,0 @@
-#pragma once
-#define HOST_FORMS_EXPORT __attribute__((visibility("default")))

@@ -1,2 +1,0 @@
-#pragma once
-#define DB_API __attribute__((visibility("default")))

@@ -1,2 +1,0 @@
-#pragma once
-#define VCL_API __attribute__((visibility("default")))
