@@ -66,6 +66,9 @@ public:
   // Runs a script of several statements separated by ";" (schema files only).
   virtual void executeScript(const QString& script) = 0;
   virtual void begin() = 0;
+  // A transaction that changes rows it has just read: no other connection can change them in
+  // between (the write lock is taken at once, or the change fails on a concurrent update).
+  virtual void beginGuarded() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };
@@ -73,7 +76,10 @@ public:
 // Rolls back on destruction unless committed.
 class APPSERVER_EXPORT Transaction {
 public:
-  explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+  enum class Kind { Plain, Guarded };
+  explicit Transaction(Database& db, Kind kind = Kind::Plain) : db_(db) {
+    kind == Kind::Guarded ? db_.beginGuarded() : db_.begin();
+  }
   ~Transaction();
   void commit();
   Transaction(const Transaction&) = delete;
@@ -88,5 +94,7 @@ private:
 APPSERVER_EXPORT QString schemaScript(const QString& engine);
 // Creates the schema's tables in an empty database.
 APPSERVER_EXPORT void createSchema(Database& db);
+// Adds to an existing database the tables that came after its schema; harmless when it has them.
+APPSERVER_EXPORT void upgradeSchema(Database& db);
 
 } // namespace appserver

@@ -31,10 +31,18 @@ void PostgresDatabase::executeScript(const QString& script) {
 
 // The server only warns about a misplaced BEGIN, COMMIT or ROLLBACK; the embedded engine fails,
 // and so do we.
-void PostgresDatabase::begin() {
+void PostgresDatabase::begin() { beginWith(QStringLiteral("BEGIN")); }
+
+// One snapshot for the whole transaction: a row that another connection changes after it was
+// read here makes the change of it fail instead of going through unseen.
+void PostgresDatabase::beginGuarded() {
+  beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+}
+
+void PostgresDatabase::beginWith(const QString& statement) {
   if (connection_.inTransaction())
     throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
-  connection_.run(QStringLiteral("BEGIN"));
+  connection_.run(statement);
 }
 
 // A transaction in which a command failed ends in a rollback; the server reports it as a

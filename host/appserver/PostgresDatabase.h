@@ -21,11 +21,13 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override;
+  void beginGuarded() override;
   void commit() override;
   void rollback() override;
 
 private:
   void requireTransaction() const;
+  void beginWith(const QString& statement);
 
   PostgresConnection connection_;
   QHash<QString, std::shared_ptr<PostgresStatement>> statements_;

@@ -19,6 +19,7 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }
+  void beginGuarded() override { execute(QStringLiteral("BEGIN IMMEDIATE")); }
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
