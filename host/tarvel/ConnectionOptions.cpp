@@ -17,20 +17,34 @@ void ConnectionOptions::validate() const {
     throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile);
 }
 
+appserver::ConnectionValues ConnectionOptions::databaseValues() const {
+  if (server.chosen())
+    return connectionValues(server);
+  appserver::ConnectionValues c;
+  c.protocol = QStringLiteral("sqlite");
+  c.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
+  return c;
+}
+
 LoadValues ConnectionOptions::loadValues() const {
   LoadValues v;
-  if (!server.chosen()) {
-    v.protocol = QStringLiteral("sqlite");
-    v.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
-    return v;
-  }
-  const appserver::ConnectionValues c = connectionValues(server);
+  const appserver::ConnectionValues c = databaseValues();
   v.protocol = c.protocol;
   v.alias = c.alias;
   v.server = c.server;
   v.user = c.user;
   v.password = c.password;
   return v;
+}
+
+appserver::ConnectionValues connectionOf(const LoadValues& v) {
+  appserver::ConnectionValues c;
+  c.protocol = v.protocol;
+  c.alias = v.alias;
+  c.server = v.server;
+  c.user = v.user;
+  c.password = v.password;
+  return c;
 }
 
 } // namespace tarvel

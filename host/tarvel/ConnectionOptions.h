@@ -17,6 +17,11 @@ struct ConnectionOptions {
   void validate() const;
   // The protocol, alias, server, user and password of a load; may prompt for the password.
   LoadValues loadValues() const;
+  // The same values for a connection of the host's own to the server.
+  appserver::ConnectionValues databaseValues() const;
 };
+
+// The connection values of a load, for a connection of the host's own.
+appserver::ConnectionValues connectionOf(const LoadValues& values);
 
 } // namespace tarvel

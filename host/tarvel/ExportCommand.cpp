@@ -14,7 +14,9 @@
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/FileSummary.h"
 #include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/HostUser.h"
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/RunFileRecorder.h"
 #include "host/tarvel/TerminalProgress.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -77,11 +79,6 @@ long long selectedCount(QWidget* form) {
   return text.section(u' ', -1).remove(u':').toLongLong();
 }
 
-QString hostUserCode() {
-  const QString user = qEnvironmentVariable("USER", QStringLiteral("TARVEL"));
-  return user.left(8).toUpper();
-}
-
 void printSummary(const QString& path, const FileSummary& s, long long marked) {
   std::cout << "Archivo: " << path.toStdString() << '\n'
             << "Líneas: " << s.lines << '\n'
@@ -96,7 +93,8 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = o.markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;
-  const vcl::DialogProviderScope answered(dialogs);
+  RunFileRecorder recorder(dialogs, connectionOf(values));
+  const vcl::DialogProviderScope answered(recorder);
   gStCodiUsua = hostUserCode();
 
   ModuleLoader module(ModuleLoader::defaultPath());

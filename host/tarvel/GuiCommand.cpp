@@ -1,7 +1,9 @@
 #include "host/tarvel/GuiCommand.h"
 
+#include "host/forms/HostVariables.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/HostUser.h"
 #include "host/tarvel/HostWindow.h"
 
 namespace tarvel {
@@ -22,6 +24,7 @@ int runGui(const GuiOptions& o) {
   if (withDatabase)
     values = o.connection.loadValues();
   values.company = QString::number(o.company);
+  gStCodiUsua = hostUserCode(); // the user the module writes into the change columns
   HostWindow window(values);
   window.show();
   return app.app().exec();

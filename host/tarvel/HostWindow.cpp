@@ -5,7 +5,10 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "host/tarvel/ConnectionOptions.h"
+#include "host/tarvel/HistoryDialog.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/Application.h"
 
 namespace tarvel {
 
@@ -13,6 +16,9 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
   setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
   file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
+  history_ = file->addAction(QStringLiteral("&Historial de exportaciones"), this,
+                             &HostWindow::showHistory);
+  history_->setEnabled(false);
   file->addSeparator();
   file->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
   statusBar()->showMessage(QStringLiteral("Abra una base de datos para empezar"));
@@ -22,7 +28,10 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
     openModule(values_);
 }
 
-HostWindow::~HostWindow() { closeModule(); }
+HostWindow::~HostWindow() {
+  closeModule();
+  vcl::SetDialogProvider(nullptr);
+}
 
 void HostWindow::chooseDatabase() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
@@ -38,6 +47,16 @@ void HostWindow::chooseDatabase() {
 void HostWindow::closeModule() {
   form_ = nullptr;
   module_.reset(); // the module closes and frees its form
+  history_->setEnabled(false);
+}
+
+void HostWindow::showHistory() {
+  try {
+    HistoryDialog dialog(connectionOf(values_), vcl::Application().Tag(), this);
+    dialog.exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, windowTitle(), rtl::messageOf(e));
+  }
 }
 
 void HostWindow::openModule(const LoadValues& values) {
@@ -51,6 +70,9 @@ void HostWindow::openModule(const LoadValues& values) {
     return;
   }
   values_ = values;
+  recorder_ = std::make_unique<RunFileRecorder>(qtDialogs_, connectionOf(values_));
+  vcl::SetDialogProvider(recorder_.get());
+  history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
   form_->move(0, 0);
   form_->show();

@@ -1,10 +1,13 @@
 #pragma once
-// The host's main window: a menu to open a database, the module's form embedded through the
-// handle its load returns and resized with the window, and a status bar with the help texts.
+// The host's main window: a menu to open a database and to see the export history, the module's
+// form embedded through the handle its load returns and resized with the window, and a status
+// bar with the help texts.
 #include <QMainWindow>
 #include <memory>
 
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/RunFileRecorder.h"
+#include "platform/vcl/QtDialogProvider.h"
 
 namespace tarvel {
 
@@ -22,10 +25,15 @@ protected:
 
 private:
   void chooseDatabase();
+  void showHistory();
   void closeModule();
   void resizeForm();
 
   LoadValues values_;
+  QAction* history_ = nullptr;
+  vcl::QtDialogProvider qtDialogs_;
+  // The module's dialogs, watched so that the history knows each run's file.
+  std::unique_ptr<RunFileRecorder> recorder_;
   std::unique_ptr<ModuleLoader> module_;
   QWidget* form_ = nullptr;
 };

@@ -4,8 +4,10 @@
 
 #include "host/tarvel/Command.h"
 #include "host/tarvel/DemoDbCommand.h"
+#include "host/tarvel/DeshacerCommand.h"
 #include "host/tarvel/ExportCommand.h"
 #include "host/tarvel/GuiCommand.h"
+#include "host/tarvel/HistorialCommand.h"
 #include "platform/rtl/Exception.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   tarvel::addDemoDbCommand(app, action);
   tarvel::addExportCommand(app, action);
   tarvel::addGuiCommand(app, action);
+  tarvel::addHistorialCommand(app, action);
+  tarvel::addDeshacerCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
