@@ -26,6 +26,7 @@ HistoryDialog::HistoryDialog(const appserver::ConnectionValues& values, int comp
   table_->horizontalHeader()->setStretchLastSection(true);
   undo_->setText(QStringLiteral("&Deshacer marca..."));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Cerrar"));
   buttons->addButton(undo_, QDialogButtonBox::ActionRole);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(undo_, &QPushButton::clicked, this, [this] { undoSelected(); });
