@@ -10,15 +10,15 @@ namespace appserver {
 namespace {
 
 // One row per run; the amounts in cents, as the file carries them.
-const QString kRunSummary = QStringLiteral(
-    "SELECT M.ACT_HORA, M.ACT_USUA, MIN(M.FEC_PROC), MAX(M.FEC_PROC), COUNT(*), "
-    "SUM(CASE WHEN M.NAT_TRAN = 'D' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
-    "SUM(CASE WHEN M.NAT_TRAN = 'C' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
-    "SUM(CASE WHEN M.EST_MOVI = 'G' THEN 0 ELSE 1 END), MAX(F.NOM_ARCH) "
-    "FROM NM_NCMOV M LEFT JOIN TV_PLANO F ON F.COD_EMPR = M.COD_EMPR "
-    "AND F.ACT_HORA = M.ACT_HORA AND F.ACT_USUA = M.ACT_USUA "
-    "WHERE M.COD_EMPR = :CODEMPR AND M.ACT_ESTA = 'M' AND M.ACT_HORA IS NOT NULL %1 "
-    "GROUP BY M.ACT_HORA, M.ACT_USUA ORDER BY M.ACT_HORA DESC, M.ACT_USUA");
+const QString kRunSummary =
+    QStringLiteral("SELECT M.ACT_HORA, M.ACT_USUA, MIN(M.FEC_PROC), MAX(M.FEC_PROC), COUNT(*), "
+                   "SUM(CASE WHEN M.NAT_TRAN = 'D' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
+                   "SUM(CASE WHEN M.NAT_TRAN = 'C' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
+                   "SUM(CASE WHEN M.EST_MOVI = 'G' THEN 0 ELSE 1 END), MAX(F.NOM_ARCH) "
+                   "FROM NM_NCMOV M LEFT JOIN TV_PLANO F ON F.COD_EMPR = M.COD_EMPR "
+                   "AND F.ACT_HORA = M.ACT_HORA AND F.ACT_USUA = M.ACT_USUA "
+                   "WHERE M.COD_EMPR = :CODEMPR AND M.ACT_ESTA = 'M' AND M.ACT_HORA IS NOT NULL %1 "
+                   "GROUP BY M.ACT_HORA, M.ACT_USUA ORDER BY M.ACT_HORA DESC, M.ACT_USUA");
 
 const QString kUndo = QStringLiteral(
     "UPDATE NM_NCMOV SET EST_MOVI = 'P', ACT_HORA = :P_ACT_HORA, ACT_USUA = :P_ACT_USUA, "
@@ -38,9 +38,10 @@ const QString kRecordFile = QStringLiteral(
 Statement& prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
   Statement& stmt = db.prepare(sql);
   if (static_cast<size_t>(stmt.parameterNames().size()) != values.size())
-    throw rtl::Exception(QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
-                             .arg(stmt.parameterNames().size())
-                             .arg(values.size()));
+    throw rtl::Exception(
+        QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
+            .arg(stmt.parameterNames().size())
+            .arg(values.size()));
   for (size_t i = 0; i < values.size(); ++i)
     stmt.bind(static_cast<int>(i), values[i]);
   return stmt;
@@ -82,26 +83,29 @@ rtl::Exception refusal(const QString& stamp, const QString& reason) {
 
 } // namespace
 
-MarkingRuns::MarkingRuns(Database& db) : db_(db) { upgradeSchema(db_); }
+MarkingRuns::MarkingRuns(Database& db) : db_(db) {
+  upgradeSchema(db_);
+}
 
 bool MarkingRun::sameMovements(const MarkingRun& o) const {
   return stamp == o.stamp && user == o.user && movements == o.movements &&
-         debitCents == o.debitCents && creditCents == o.creditCents &&
-         firstDate == o.firstDate && lastDate == o.lastDate && notGenerated == o.notGenerated;
+         debitCents == o.debitCents && creditCents == o.creditCents && firstDate == o.firstDate &&
+         lastDate == o.lastDate && notGenerated == o.notGenerated;
 }
 
-QString markStampText(rtl::TDateTime stamp) { return rtl::toIsoText(stamp); }
+QString markStampText(rtl::TDateTime stamp) {
+  return rtl::toIsoText(stamp);
+}
 
 std::optional<rtl::TDateTime> parseMarkStamp(const QString& text) {
   static const QRegularExpression iso(
       QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?$"));
-  static const QRegularExpression local(QStringLiteral("^(\\S+ \\d{1,2}:\\d{2}:\\d{2})(\\.\\d{1,3})?$"));
+  static const QRegularExpression local(
+      QStringLiteral("^(\\S+ \\d{1,2}:\\d{2}:\\d{2})(\\.\\d{1,3})?$"));
   const QString t = text.trimmed();
-  std::optional<rtl::TDateTime> value;
-  QString fraction;
   if (iso.match(t).hasMatch()) {
-    value = rtl::fromIsoText(t);
-    // fromIsoText reads the text as it is: a time out of range is refused here
+    const auto value = rtl::fromIsoText(t);
+    // fromIsoText takes the numbers as they come: a time out of range is refused here
     if (value && markStampText(*value).left(19) != t.left(19))
       return std::nullopt;
     return value;
@@ -109,7 +113,7 @@ std::optional<rtl::TDateTime> parseMarkStamp(const QString& text) {
   const QRegularExpressionMatch m = local.match(t);
   if (!m.hasMatch())
     return std::nullopt;
-  value = rtl::tryParseDateTime(m.captured(1));
+  auto value = rtl::tryParseDateTime(m.captured(1));
   if (!value)
     return std::nullopt;
   const QString ms = m.captured(2).mid(1);
@@ -151,9 +155,10 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
     if (r.user == shown.user)
       now = r;
   if (!now)
-    throw refusal(stamp, QStringLiteral("ningún movimiento de la empresa %1 del usuario %2 la tiene")
-                             .arg(company)
-                             .arg(shown.user));
+    throw refusal(stamp,
+                  QStringLiteral("ningún movimiento de la empresa %1 del usuario %2 la tiene")
+                      .arg(company)
+                      .arg(shown.user));
   if (now->notGenerated > 0)
     throw refusal(stamp, QStringLiteral("%1 de sus %2 movimientos ya no están en estado G")
                              .arg(now->notGenerated)
@@ -163,10 +168,10 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
                                         "ahora son %2, con otros importes o fechas)")
                              .arg(shown.movements)
                              .arg(now->movements));
-  Statement& stmt = prepared(db_, kUndo,
-                             {rtl::Variant::date(when), rtl::Variant(user),
-                              rtl::Variant::int16(company), rtl::Variant::date(shown.stamp),
-                              rtl::Variant(shown.user)});
+  Statement& stmt =
+      prepared(db_, kUndo,
+               {rtl::Variant::date(when), rtl::Variant(user), rtl::Variant::int16(company),
+                rtl::Variant::date(shown.stamp), rtl::Variant(shown.user)});
   long long changed = 0;
   try {
     while (stmt.next()) {
@@ -178,7 +183,9 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
     throw refusal(stamp, rtl::messageOf(e));
   }
   if (changed != now->movements)
-    throw refusal(stamp, QStringLiteral("se cambiarían %1 movimientos de %2").arg(changed).arg(now->movements));
+    throw refusal(
+        stamp,
+        QStringLiteral("se cambiarían %1 movimientos de %2").arg(changed).arg(now->movements));
   tx.commit();
   return changed;
 }

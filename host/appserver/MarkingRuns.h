@@ -13,8 +13,8 @@
 namespace appserver {
 
 struct MarkingRun {
-  rtl::TDateTime stamp = 0; // ACT_HORA of every movement of the run
-  QString user;             // ACT_USUA
+  rtl::TDateTime stamp = 0;                   // ACT_HORA of every movement of the run
+  QString user;                               // ACT_USUA
   rtl::TDateTime firstDate = 0, lastDate = 0; // FEC_PROC range
   long long movements = 0;
   long long debitCents = 0, creditCents = 0;

@@ -86,8 +86,8 @@ int runDeshacer(const DeshacerOptions& o) {
 
 void addDeshacerCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<DeshacerOptions>();
-  CLI::App* c = app.add_subcommand(
-      "deshacer", "Devuelve a pendiente los movimientos que marcó una ejecución");
+  CLI::App* c = app.add_subcommand("deshacer",
+                                   "Devuelve a pendiente los movimientos que marcó una ejecución");
   o->connection.addTo(*c);
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--marca", o->stamp, "La marca como la muestra historial")->required();

@@ -18,7 +18,9 @@ struct HistorialOptions {
 };
 
 // The numbers' columns (count and amounts) are right-aligned.
-bool numeric(qsizetype column) { return column >= 4 && column <= 6; }
+bool numeric(qsizetype column) {
+  return column >= 4 && column <= 6;
+}
 
 void printTable(const QList<QStringList>& rows) {
   QList<qsizetype> widths(rows.front().size(), 0);
@@ -68,8 +70,8 @@ int runHistorial(const HistorialOptions& o) {
 
 void addHistorialCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<HistorialOptions>();
-  CLI::App* c = app.add_subcommand(
-      "historial", "Lista las ejecuciones que marcaron movimientos como generados");
+  CLI::App* c = app.add_subcommand("historial",
+                                   "Lista las ejecuciones que marcaron movimientos como generados");
   o->connection.addTo(*c);
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--formato", o->format, "texto o csv")

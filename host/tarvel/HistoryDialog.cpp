@@ -68,7 +68,9 @@ void HistoryDialog::reload() {
   selectionChanged();
 }
 
-void HistoryDialog::selectionChanged() { undo_->setEnabled(!table_->selectedItems().isEmpty()); }
+void HistoryDialog::selectionChanged() {
+  undo_->setEnabled(!table_->selectedItems().isEmpty());
+}
 
 bool HistoryDialog::undoSelected() {
   const QList<QTableWidgetItem*> selected = table_->selectedItems();

@@ -17,7 +17,7 @@ QStringList runColumnTitles(bool withFile) {
 QStringList runCells(const appserver::MarkingRun& run, bool withFile) {
   QStringList cells{appserver::markStampText(run.stamp), run.user,
                     rtl::formatShortDate(run.firstDate), rtl::formatShortDate(run.lastDate),
-                    QString::number(run.movements),     centsText(run.debitCents),
+                    QString::number(run.movements),      centsText(run.debitCents),
                     centsText(run.creditCents)};
   if (withFile)
     cells << (run.file.isEmpty() ? QStringLiteral("(no registrado)") : run.file);

@@ -79,9 +79,9 @@ TEST_P(HistoryDialog, ListsTheRunsAndUndoesTheChosenOneOnlyAfterAYes) {
   ASSERT_EQ(table.rowCount(), 2);
   EXPECT_EQ(row(table, 0), (QStringList{"2024-05-03 09:00:00.007", "PRUEBAS", "10/04/2024",
                                         "10/04/2024", "1", "0.00", "7.25", "/datos/abril.txt"}));
-  EXPECT_EQ(row(table, 1), (QStringList{"2024-04-02 08:30:05.412", "PRUEBAS", "05/03/2024",
-                                        "20/03/2024", "2", "1234.56", "1000.00",
-                                        "(no registrado)"}));
+  EXPECT_EQ(row(table, 1),
+            (QStringList{"2024-04-02 08:30:05.412", "PRUEBAS", "05/03/2024", "20/03/2024", "2",
+                         "1234.56", "1000.00", "(no registrado)"}));
   QPushButton* undo = nullptr;
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
     if (b->text().contains(QStringLiteral("Deshacer")))
@@ -102,8 +102,9 @@ TEST_P(HistoryDialog, ListsTheRunsAndUndoesTheChosenOneOnlyAfterAYes) {
   table.selectRow(1);
   EXPECT_TRUE(dialog.undoSelected());
   EXPECT_EQ(scene.states(), QStringLiteral("PPG"));
-  EXPECT_EQ(scene.dialogs.messages,
-            QStringList{"Se devolvieron a pendiente 2 movimientos de la marca 2024-04-02 08:30:05.412."});
+  EXPECT_EQ(
+      scene.dialogs.messages,
+      QStringList{"Se devolvieron a pendiente 2 movimientos de la marca 2024-04-02 08:30:05.412."});
   EXPECT_EQ(table.rowCount(), 1);
 }
 

@@ -33,8 +33,8 @@ public:
     movement(1, dt(2024, 3, 31, 18), "D", 0.05, "G", kFirst, "PRUEBAS");
     movement(1, dt(2024, 4, 10), "C", 7.25, "G", kSecond, "PRUEBAS");
     movement(1, dt(2024, 4, 11), "D", 7.25, "G", kSecond, "PRUEBAS");
-    movement(2, dt(2024, 3, 6), "D", 50, "G", kFirst, "PRUEBAS");   // another company
-    movement(1, dt(2024, 3, 7), "D", 60, "G", kFirst, "OTRO");      // another user
+    movement(2, dt(2024, 3, 6), "D", 50, "G", kFirst, "PRUEBAS");      // another company
+    movement(1, dt(2024, 3, 7), "D", 60, "G", kFirst, "OTRO");         // another user
     movement(1, dt(2024, 3, 8), "D", 70, "G", kFirst, "PRUEBAS", "A"); // another change code
     movement(1, dt(2024, 4, 12), "D", 80, "P", std::nullopt, "ANTES"); // pending
     server = appserver::Database::open(db.connectionValues()); // the server's own connection
@@ -102,8 +102,7 @@ TEST_P(MarkingRuns, ListsEachRunOfTheCompanyNewestFirstWithItsCountTotalsAndRang
   };
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(appserver::markStampText(runs[i].stamp),
-              appserver::markStampText(expected[i].stamp));
+    EXPECT_EQ(appserver::markStampText(runs[i].stamp), appserver::markStampText(expected[i].stamp));
     EXPECT_EQ(runs[i].user, QLatin1String(expected[i].user));
     EXPECT_EQ(runs[i].firstDate, expected[i].first);
     EXPECT_EQ(runs[i].lastDate, expected[i].last);
@@ -120,7 +119,8 @@ TEST_P(MarkingRuns, UndoReturnsExactlyTheRunsMovementsToPendingAndASecondUndoRef
   Scene scene(GetParam());
   QStringList expected = scene.states();
   EXPECT_EQ(scene.undo(scene.shown(kFirst)), 3);
-  const QString undone = QStringLiteral("P %1 DESHACE M").arg(appserver::markStampText(Scene::kUndoTime));
+  const QString undone =
+      QStringLiteral("P %1 DESHACE M").arg(appserver::markStampText(Scene::kUndoTime));
   for (int i : {0, 1, 2})
     expected[i] = undone;
   EXPECT_EQ(scene.states(), expected);
