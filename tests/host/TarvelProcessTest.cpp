@@ -388,8 +388,9 @@ QStringList onEngine(QStringList args, TestDatabase& db) {
     return args;
   const appserver::ConnectionValues c = db.connectionValues();
   const qsizetype at = args.indexOf(QStringLiteral("--db"));
-  const QStringList server{QStringLiteral("--servidor"), c.server, QStringLiteral("--base"),
-                          c.alias, QStringLiteral("--usuario"), c.user};
+  const QStringList server{QStringLiteral("--servidor"), c.server,
+                           QStringLiteral("--base"),     c.alias,
+                           QStringLiteral("--usuario"),  c.user};
   args = args.mid(0, at) + server + args.mid(at + 2);
   qputenv("TARVEL_CLAVE", c.password.toUtf8());
   return args;
@@ -427,8 +428,13 @@ public:
     return run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   }
   QStringList undoArgs(const QString& stamp) {
-    return {QStringLiteral("deshacer"), QStringLiteral("--db"), scene.db.path(),
-            QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--marca"), stamp};
+    return {QStringLiteral("deshacer"),
+            QStringLiteral("--db"),
+            scene.db.path(),
+            QStringLiteral("--empresa"),
+            QStringLiteral("1"),
+            QStringLiteral("--marca"),
+            stamp};
   }
 
   SmallCompany scene;
@@ -448,21 +454,24 @@ TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportM
   runs.exportBoth();
   const QStringList history = runs.historyCsv();
   ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
-  EXPECT_EQ(history[0], QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,Archivo"));
+  EXPECT_EQ(history[0],
+            QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,Archivo"));
   const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
-  EXPECT_EQ(aprilRun.mid(1), (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
-                                          QStringLiteral("15/04/2024"), QStringLiteral("2"),
-                                          QStringLiteral("4.50"), QStringLiteral("9.00"), runs.april}));
-  EXPECT_EQ(marchRun.mid(1), (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
-                                          QStringLiteral("31/03/2024"), QStringLiteral("3"),
-                                          QStringLiteral("1234.61"), QStringLiteral("1000.00"),
-                                          runs.march}));
+  EXPECT_EQ(aprilRun.mid(1),
+            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
+                         QStringLiteral("15/04/2024"), QStringLiteral("2"), QStringLiteral("4.50"),
+                         QStringLiteral("9.00"), runs.april}));
+  EXPECT_EQ(marchRun.mid(1),
+            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
+                         QStringLiteral("31/03/2024"), QStringLiteral("3"),
+                         QStringLiteral("1234.61"), QStringLiteral("1000.00"), runs.march}));
   EXPECT_GT(aprilRun[0], marchRun[0]); // newest first
 
   const Outcome undo = runs.tarvel(runs.undoArgs(marchRun[0]) << QStringLiteral("--si"));
   EXPECT_EQ(undo.exitCode, 0) << undo.err.toStdString();
-  EXPECT_TRUE(undo.out.endsWith(
-      QStringLiteral("Se devolvieron a pendiente 3 movimientos de la marca %1.\n").arg(marchRun[0])))
+  EXPECT_TRUE(
+      undo.out.endsWith(QStringLiteral("Se devolvieron a pendiente 3 movimientos de la marca %1.\n")
+                            .arg(marchRun[0])))
       << undo.out.toStdString();
   const QStringList afterUndo = {QStringLiteral("P PRUEBAS"), QStringLiteral("P PRUEBAS"),
                                  QStringLiteral("P PRUEBAS"), QStringLiteral("G ANTES"),
