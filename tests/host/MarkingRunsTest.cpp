@@ -3,7 +3,9 @@
 // run changed under it; the stamp's text round trip; the table of the runs' files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "host/appserver/MarkingRuns.h"
 #include "platform/rtl/Exception.h"
@@ -172,6 +174,45 @@ TEST_P(MarkingRuns, AnUndoRefusesAndChangesNothingWhenTheRunChangedAfterItWasSho
     }
     EXPECT_EQ(scene.states(), before);
   }
+}
+
+// Another connection changes an amount of the run and commits while the undo runs: whichever
+// comes first, the undo must not return the run on what it read before the change.
+TEST_P(MarkingRuns, AnUndoRacingAnotherConnectionsChangeRefuses) {
+  Scene scene(GetParam());
+  const MarkingRun shown = scene.shown(kFirst);
+  scene.db.db().begin();
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.06 WHERE ID_MOVI = 3"));
+  std::optional<QString> refused;
+  std::thread undo([&] {
+    try {
+      scene.undo(shown);
+    } catch (const rtl::Exception& e) {
+      refused = e.message();
+    }
+  });
+  if (GetParam() == Engine::Postgres) { // until the undo waits for the changed row
+    const auto watcher = appserver::Database::open(scene.db.connectionValues());
+    appserver::Statement& waiting =
+        watcher->prepare(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
+    for (int i = 0; i < 500; ++i) {
+      const bool blocked = waiting.next() && waiting.value(0).toInt64() > 0;
+      waiting.reset();
+      if (blocked)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  } else { // the undo waits for the write lock, or starts after the commit: it refuses either way
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  scene.db.db().commit();
+  undo.join();
+  ASSERT_TRUE(refused) << "the undo went through";
+  EXPECT_TRUE(
+      refused->startsWith(QStringLiteral("No se deshizo la marca 2024-04-02 08:30:05.412: ")))
+      << refused->toStdString();
+  EXPECT_EQ(scene.states().mid(0, 3),
+            QStringList(3, QStringLiteral("G 2024-04-02 08:30:05.412 PRUEBAS M")));
 }
 
 TEST_P(MarkingRuns, TheStampAsPrintedFindsItsRunWhateverItsMilliseconds) {
