@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/appserver/MarkingRuns.h"
+#include "host/tarvel/CompanyServer.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/HostUser.h"
 #include "host/tarvel/MarkingRunText.h"
@@ -67,8 +68,8 @@ bool confirmed(const DeshacerOptions& o) {
 int runDeshacer(const DeshacerOptions& o) {
   o.connection.validate();
   const rtl::TDateTime stamp = stampOf(o.stamp);
-  const auto db = appserver::Database::open(o.connection.databaseValues());
-  appserver::MarkingRuns runs(*db);
+  const auto server = openCompanyServer(o.connection.databaseValues(), o.company);
+  appserver::MarkingRuns runs(server->database());
   const appserver::MarkingRun run =
       chosenRun(runs.withStamp(o.company, stamp), o, appserver::markStampText(stamp));
   std::cout << undoPreview(run).toStdString() << '\n';

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/appserver/MarkingRuns.h"
+#include "host/tarvel/CompanyServer.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/MarkingRunText.h"
 
@@ -53,8 +54,8 @@ void printCsv(const QList<QStringList>& rows) {
 
 int runHistorial(const HistorialOptions& o) {
   o.connection.validate();
-  const auto db = appserver::Database::open(o.connection.databaseValues());
-  const auto runs = appserver::MarkingRuns(*db).list(o.company);
+  const auto server = openCompanyServer(o.connection.databaseValues(), o.company);
+  const auto runs = appserver::MarkingRuns(server->database()).list(o.company);
   if (runs.empty() && o.format != "csv") {
     std::cout << "La empresa " << o.company << " no tiene movimientos marcados como generados.\n";
     return 0;

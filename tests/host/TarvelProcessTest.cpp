@@ -532,3 +532,48 @@ TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeT
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelHistory, bothEngines(), engineName);
 
 } // namespace
+
+namespace {
+
+TEST(TarvelHistoryUsage, BadUsageExitsWithTwoAndChangesNothing) {
+  struct Case {
+    const char* name;
+    QStringList args; // after the command and --db
+    const char* message;
+  };
+  const Case cases[] = {
+      {"historial of an unknown company",
+       {QStringLiteral("historial"), QStringLiteral("--empresa"), QStringLiteral("77")},
+       "La empresa 77 no existe\n"},
+      {"deshacer of an unknown company",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("77"),
+        QStringLiteral("--marca"), QStringLiteral("2024-04-02 08:30:05"), QStringLiteral("--si")},
+       "La empresa 77 no existe\n"},
+      {"a stamp that is not one",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("1"),
+        QStringLiteral("--marca"), QStringLiteral("2024-04-02"), QStringLiteral("--si")},
+       "--marca: '2024-04-02' no es una marca: escríbala como la muestra historial "
+       "(aaaa-mm-dd hh:mm:ss[.zzz])\n"},
+      {"no terminal to ask and no --si",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("1"),
+        QStringLiteral("--marca")},
+       "--si: sin una terminal que pregunte, confirme con --si\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoRuns runs(Engine::Sqlite);
+    runs.exportBoth();
+    const QStringList before = states(runs.scene.db);
+    QStringList args = c.args;
+    args.insert(1, QStringLiteral("--db"));
+    args.insert(2, runs.scene.db.path());
+    if (args.last() == QLatin1String("--marca"))
+      args << runs.historyCsv().last().section(u',', 0, 0);
+    const Outcome run = runs.tarvel(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.endsWith(QString::fromUtf8(c.message))) << run.err.toStdString();
+    EXPECT_EQ(states(runs.scene.db), before);
+  }
+}
+
+} // namespace
