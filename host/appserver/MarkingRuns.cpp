@@ -29,7 +29,7 @@ const QString kUndo = QStringLiteral(
 const QString kRecordFile = QStringLiteral(
     "INSERT INTO TV_PLANO (COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH) "
     "SELECT DISTINCT COD_EMPR, ACT_HORA, ACT_USUA, :NOM_ARCH FROM NM_NCMOV "
-    "WHERE COD_EMPR = :CODEMPR AND ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G' "
+    "WHERE ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G' "
     "AND ACT_HORA >= :DESDE AND ACT_HORA <= :HASTA AND NOT EXISTS (SELECT 1 FROM TV_PLANO F "
     "WHERE F.COD_EMPR = NM_NCMOV.COD_EMPR AND F.ACT_HORA = NM_NCMOV.ACT_HORA "
     "AND F.ACT_USUA = NM_NCMOV.ACT_USUA)");
@@ -190,11 +190,11 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
   return changed;
 }
 
-void MarkingRuns::recordFile(int company, const QString& user, rtl::TDateTime from,
-                             rtl::TDateTime to, const QString& file) {
+void MarkingRuns::recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
+                             const QString& file) {
   Transaction tx(db_);
   Statement& stmt = prepared(db_, kRecordFile,
-                             {rtl::Variant(file), rtl::Variant::int16(company), rtl::Variant(user),
+                             {rtl::Variant(file), rtl::Variant(user),
                               rtl::Variant::date(from), rtl::Variant::date(to)});
   try {
     while (stmt.next()) {

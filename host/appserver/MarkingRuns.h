@@ -48,8 +48,9 @@ public:
   // when one is no longer "G" or when they are no longer what `shown` says.
   long long undo(int company, const MarkingRun& shown, const QString& user, rtl::TDateTime when);
 
-  // Remembers the file that the runs of `user` stamped between `from` and `to` wrote.
-  void recordFile(int company, const QString& user, rtl::TDateTime from, rtl::TDateTime to,
+  // Remembers the file that the run of `user` stamped between `from` and `to` wrote, for
+  // every company whose movements it marked.
+  void recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
                   const QString& file);
 
 private:

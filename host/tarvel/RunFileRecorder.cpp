@@ -5,7 +5,6 @@
 #include "host/appserver/MarkingRuns.h"
 #include "host/forms/HostVariables.h"
 #include "platform/rtl/Exception.h"
-#include "platform/vcl/Application.h"
 
 namespace tarvel {
 
@@ -46,7 +45,7 @@ void RunFileRecorder::record(const QString& file) {
   runStart_.reset();
   try {
     const auto db = appserver::Database::open(values_);
-    appserver::MarkingRuns(*db).recordFile(vcl::Application().Tag(), gStCodiUsua, from, to, file);
+    appserver::MarkingRuns(*db).recordFile(gStCodiUsua, from, to, file);
   } catch (const std::exception& e) { // the run itself is done: it is told, not undone
     inner_.ShowMessage(
         QStringLiteral("No se pudo guardar el archivo de la ejecución en el historial: %1")

@@ -235,19 +235,22 @@ TEST_P(MarkingRuns, TheStampAsPrintedFindsItsRunWhateverItsMilliseconds) {
   }
 }
 
-TEST_P(MarkingRuns, TheFileOfARunIsRecordedOnceAndAnOlderDatabaseGetsItsTable) {
+TEST_P(MarkingRuns, TheFileOfARunIsRecordedOnceForEachCompanyItMarkedAndAnOlderDatabaseGetsItsTable) {
   Scene scene(GetParam());
   scene.db.exec(QStringLiteral("DROP TABLE TV_PLANO")); // as a database made before it
   appserver::MarkingRuns runs(*scene.server);
-  runs.recordFile(1, QStringLiteral("PRUEBAS"), kSecond - 1e-6, kSecond + 1e-6,
-                  QStringLiteral("/datos/abril.txt"));
-  runs.recordFile(1, QStringLiteral("PRUEBAS"), kSecond - 1e-6, kSecond + 1e-6,
+  runs.recordFile(QStringLiteral("PRUEBAS"), kFirst - 1e-6, kFirst + 1e-6,
+                  QStringLiteral("/datos/marzo.txt"));
+  runs.recordFile(QStringLiteral("PRUEBAS"), kFirst - 1e-6, kFirst + 1e-6,
                   QStringLiteral("/datos/otra vez.txt"));
   const auto listed = runs.list(1);
   ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[0].file, QStringLiteral("/datos/abril.txt"));
-  EXPECT_EQ(listed[1].file, QString());
-  EXPECT_EQ(listed[2].file, QString());
+  EXPECT_EQ(listed[0].file, QString());
+  EXPECT_EQ(listed[1].file, QString()); // OTRO's run of the same moment
+  EXPECT_EQ(listed[2].file, QStringLiteral("/datos/marzo.txt"));
+  const auto otherCompany = runs.list(2); // the run marked a movement of company 2 too
+  ASSERT_EQ(otherCompany.size(), 1u);
+  EXPECT_EQ(otherCompany[0].file, QStringLiteral("/datos/marzo.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MarkingRuns, bothEngines(), engineName);
