@@ -193,9 +193,9 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
 void MarkingRuns::recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
                              const QString& file) {
   Transaction tx(db_);
-  Statement& stmt = prepared(db_, kRecordFile,
-                             {rtl::Variant(file), rtl::Variant(user),
-                              rtl::Variant::date(from), rtl::Variant::date(to)});
+  Statement& stmt = prepared(
+      db_, kRecordFile,
+      {rtl::Variant(file), rtl::Variant(user), rtl::Variant::date(from), rtl::Variant::date(to)});
   try {
     while (stmt.next()) {
     }

@@ -50,8 +50,7 @@ public:
 
   // Remembers the file that the run of `user` stamped between `from` and `to` wrote, for
   // every company whose movements it marked.
-  void recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
-                  const QString& file);
+  void recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to, const QString& file);
 
 private:
   std::vector<MarkingRun> read(const QString& condition, const rtl::VariantArray& values);

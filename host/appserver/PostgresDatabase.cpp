@@ -31,7 +31,9 @@ void PostgresDatabase::executeScript(const QString& script) {
 
 // The server only warns about a misplaced BEGIN, COMMIT or ROLLBACK; the embedded engine fails,
 // and so do we.
-void PostgresDatabase::begin() { beginWith(QStringLiteral("BEGIN")); }
+void PostgresDatabase::begin() {
+  beginWith(QStringLiteral("BEGIN"));
+}
 
 // One snapshot for the whole transaction: a row that another connection changes after it was
 // read here makes the change of it fail instead of going through unseen.

@@ -235,7 +235,8 @@ TEST_P(MarkingRuns, TheStampAsPrintedFindsItsRunWhateverItsMilliseconds) {
   }
 }
 
-TEST_P(MarkingRuns, TheFileOfARunIsRecordedOnceForEachCompanyItMarkedAndAnOlderDatabaseGetsItsTable) {
+TEST_P(MarkingRuns,
+       TheFileOfARunIsRecordedOnceForEachCompanyItMarkedAndAnOlderDatabaseGetsItsTable) {
   Scene scene(GetParam());
   scene.db.exec(QStringLiteral("DROP TABLE TV_PLANO")); // as a database made before it
   appserver::MarkingRuns runs(*scene.server);
