@@ -1,5 +1,6 @@
 #include "tests/support/PostgresServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Only names the socket file: the folder is this program's alone, so no port can clash.
+// Only names the socket file: the folder is the cluster's alone, so no port can clash.
 constexpr int kPort = 5433;
 
 QString findBinDir() {
@@ -66,22 +67,63 @@ QString randomPassword() {
   return QString::fromLatin1(bytes.toHex());
 }
 
+QString describedServerFile(const QString& folder) {
+  return folder + QStringLiteral("/cluster");
+}
+
+// pg_ctl as the server user, waiting for it to finish.
+void runPgCtl(const QString& binDir, const QStringList& arguments, bool mustSucceed) {
+  QProcess pgctl;
+  runAsServerUser(pgctl, serverUser());
+  pgctl.setProcessChannelMode(QProcess::MergedChannels);
+  pgctl.start(binDir + QStringLiteral("/pg_ctl"), arguments);
+  const bool ok = pgctl.waitForFinished(120000) && pgctl.exitStatus() == QProcess::NormalExit &&
+                  pgctl.exitCode() == 0;
+  if (!ok && mustSucceed)
+    throw std::runtime_error("pg_ctl failed: " + pgctl.readAll().toStdString());
+}
+
+QStringList serverSettings(const QString& folder) {
+  QStringList settings{QStringLiteral("-k"), folder, QStringLiteral("-p"), QString::number(kPort)};
+  for (const char* s : {"listen_addresses=", "fsync=off", "synchronous_commit=off",
+                        "full_page_writes=off", "shared_buffers=16MB", "max_connections=200"})
+    settings << QStringLiteral("-c") << QString::fromLatin1(s);
+  return settings;
+}
+
 } // namespace
 
 PostgresServer& PostgresServer::instance() {
-  static PostgresServer server;
+  static PostgresServer server = [] {
+    const QString shared = qEnvironmentVariable("TARVEL_TEST_PG_CLUSTER");
+    if (!shared.isEmpty() && QFile::exists(describedServerFile(shared)))
+      return PostgresServer(shared);
+    return PostgresServer(QString(), Lifetime::Process);
+  }();
   return server;
 }
 
-PostgresServer::PostgresServer() : dir_(QDir::tempPath() + QStringLiteral("/tarvel-pg-XXXXXX")) {
-  if (!dir_.isValid())
-    throw std::runtime_error("cannot create a folder for the test cluster");
+PostgresServer::PostgresServer(const QString& folder, Lifetime lifetime) : folder_(folder) {
+  if (folder_.isEmpty()) {
+    ownDir_.emplace(QDir::tempPath() + QStringLiteral("/tarvel-pg-XXXXXX"));
+    if (!ownDir_->isValid())
+      throw std::runtime_error("cannot create a folder for the test cluster");
+    folder_ = ownDir_->path();
+  }
   binDir_ = findBinDir();
   password_ = randomPassword();
   initialise();
-  start();
-  waitUntilReady();
+  start(lifetime);
+  connectAdmin();
   createTemplate();
+}
+
+PostgresServer::PostgresServer(const QString& sharedFolder) : folder_(sharedFolder) {
+  QFile description(describedServerFile(folder_));
+  if (!description.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read the test cluster's description");
+  password_ = QString::fromLatin1(description.readAll().trimmed());
+  connectAdmin();
 }
 
 PostgresServer::~PostgresServer() {
@@ -94,15 +136,32 @@ PostgresServer::~PostgresServer() {
   }
 }
 
+void PostgresServer::startShared(const QString& folder) {
+  stopShared(folder); // what an interrupted run left behind
+  if (!QDir().mkpath(folder))
+    throw std::runtime_error("cannot create " + folder.toStdString());
+  PostgresServer server(folder, Lifetime::Run);
+  server.writeDescription();
+}
+
+void PostgresServer::stopShared(const QString& folder) {
+  if (QFile::exists(folder + QStringLiteral("/data/postmaster.pid")))
+    runPgCtl(findBinDir(),
+             {QStringLiteral("-D"), folder + QStringLiteral("/data"), QStringLiteral("-m"),
+              QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
+             false);
+  QDir(folder).removeRecursively();
+}
+
 void PostgresServer::initialise() {
   const std::optional<ServerUser> user = serverUser();
-  giveTo(dir_.path(), user);
+  giveTo(folder_, user);
   QProcess initdb;
   runAsServerUser(initdb, user);
-  initdb.setWorkingDirectory(dir_.path());
+  initdb.setWorkingDirectory(folder_);
   initdb.setProcessChannelMode(QProcess::MergedChannels);
   initdb.start(binDir_ + QStringLiteral("/initdb"),
-               {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-U"),
+               {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-U"),
                 QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
                 QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"),
                 QStringLiteral("--no-sync")});
@@ -110,7 +169,7 @@ void PostgresServer::initialise() {
       initdb.exitCode() != 0)
     throw std::runtime_error("initdb failed: " + initdb.readAll().toStdString());
   // The administrator needs no password; every other role logs in with one.
-  const QString hba = dir_.filePath(QStringLiteral("data/pg_hba.conf"));
+  const QString hba = folder_ + QStringLiteral("/data/pg_hba.conf");
   QFile file(hba);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write("local all postgres trust\nlocal all all scram-sha-256\n") < 0)
@@ -119,31 +178,35 @@ void PostgresServer::initialise() {
   giveTo(hba, user);
 }
 
-void PostgresServer::start() {
+// A cluster of this process is its child and ends with it; the run's cluster is detached.
+void PostgresServer::start(Lifetime lifetime) {
+  const QString log = folder_ + QStringLiteral("/server.log");
+  const QString data = folder_ + QStringLiteral("/data");
+  if (lifetime == Lifetime::Run) {
+    runPgCtl(binDir_,
+             {QStringLiteral("-D"), data, QStringLiteral("-l"), log, QStringLiteral("-w"),
+              QStringLiteral("-o"), serverSettings(folder_).join(u' '), QStringLiteral("start")},
+             true);
+    return;
+  }
   runAsServerUser(postmaster_, serverUser());
-  postmaster_.setWorkingDirectory(dir_.path());
+  postmaster_.setWorkingDirectory(folder_);
   postmaster_.setProcessChannelMode(QProcess::MergedChannels);
-  postmaster_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
-  const auto setting = [](const char* s) { return QString::fromLatin1(s); };
-  postmaster_.start(
-      binDir_ + QStringLiteral("/postgres"),
-      {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-k"),
-       dir_.path(), QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-c"),
-       setting("listen_addresses="), QStringLiteral("-c"), setting("fsync=off"),
-       QStringLiteral("-c"), setting("synchronous_commit=off"), QStringLiteral("-c"),
-       setting("full_page_writes=off"), QStringLiteral("-c"), setting("shared_buffers=16MB")});
+  postmaster_.setStandardOutputFile(log);
+  postmaster_.start(binDir_ + QStringLiteral("/postgres"),
+                    QStringList{QStringLiteral("-D"), data} + serverSettings(folder_));
   if (!postmaster_.waitForStarted(30000))
     throw std::runtime_error("cannot start postgres: " + postmaster_.errorString().toStdString());
 }
 
-void PostgresServer::waitUntilReady() {
+void PostgresServer::connectAdmin() {
   appserver::ConnectionValues values;
   values.protocol = QStringLiteral("postgresql");
   values.server = server();
   values.alias = QStringLiteral("postgres");
   values.user = QStringLiteral("postgres");
   for (int attempt = 0; attempt < 600; ++attempt) {
-    if (postmaster_.state() == QProcess::NotRunning)
+    if (ownDir_ && postmaster_.state() == QProcess::NotRunning)
       throw std::runtime_error("postgres stopped while starting:\n" + logTail().toStdString());
     try {
       admin_ = appserver::Database::open(values);
@@ -155,6 +218,14 @@ void PostgresServer::waitUntilReady() {
   throw std::runtime_error("postgres did not accept connections:\n" + logTail().toStdString());
 }
 
+void PostgresServer::writeDescription() const {
+  QFile file(describedServerFile(folder_));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      file.write(password_.toLatin1()) < 0)
+    throw std::runtime_error("cannot write the test cluster's description");
+}
+
 void PostgresServer::createTemplate() {
   admin_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user(), password_));
   admin_->execute(QStringLiteral("CREATE DATABASE tarvel_plantilla OWNER %1").arg(user()));
@@ -163,7 +234,8 @@ void PostgresServer::createTemplate() {
 }
 
 QString PostgresServer::createDatabase() {
-  const QString name = QStringLiteral("prueba_%1").arg(++databases_);
+  // Test programs run side by side on one cluster: the process id keeps their names apart.
+  const QString name = QStringLiteral("prueba_%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
   admin_->execute(
       QStringLiteral("CREATE DATABASE %1 TEMPLATE tarvel_plantilla OWNER %2").arg(name, user()));
   return name;
@@ -174,7 +246,7 @@ void PostgresServer::dropDatabase(const QString& name) {
 }
 
 QString PostgresServer::server() const {
-  return QStringLiteral("%1:%2").arg(dir_.path()).arg(kPort);
+  return QStringLiteral("%1:%2").arg(folder_).arg(kPort);
 }
 
 appserver::ConnectionValues PostgresServer::connectionValues(const QString& database) const {
@@ -188,7 +260,7 @@ appserver::ConnectionValues PostgresServer::connectionValues(const QString& data
 }
 
 QString PostgresServer::logTail() const {
-  QFile log(dir_.filePath(QStringLiteral("server.log")));
+  QFile log(folder_ + QStringLiteral("/server.log"));
   if (!log.open(QIODevice::ReadOnly))
     return {};
   const QByteArray text = log.readAll();

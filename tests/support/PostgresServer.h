@@ -1,11 +1,14 @@
 #pragma once
-// A throwaway PostgreSQL cluster for one test program: created on first use in a private
-// folder, listening only on a Unix socket there, stopped and removed when the program ends.
-// As root it runs as the server package's "postgres" user, since the server refuses root.
+// The throwaway PostgreSQL cluster of the tests, listening only on a Unix socket in a private
+// folder. Under ctest one cluster serves the whole run (started and stopped by the run's
+// fixture, named by TARVEL_TEST_PG_CLUSTER); a test program started by hand gets one of its own,
+// stopped and removed when it ends. Each test case still gets a database of its own.
+// As root the server runs as the server package's "postgres" user, since it refuses root.
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "host/appserver/Database.h"
 
@@ -13,6 +16,10 @@ class PostgresServer {
 public:
   static PostgresServer& instance();
   ~PostgresServer();
+
+  // The run's shared cluster in folder, left running when this process ends.
+  static void startShared(const QString& folder);
+  static void stopShared(const QString& folder);
 
   // A new database holding the server schema, owned by the test role.
   QString createDatabase();
@@ -26,14 +33,19 @@ public:
   appserver::ConnectionValues connectionValues(const QString& database) const;
 
 private:
-  PostgresServer();
+  enum class Lifetime { Process, Run };
+  PostgresServer(const QString& folder, Lifetime lifetime);
+  explicit PostgresServer(const QString& sharedFolder); // attaches to the run's cluster
+
   void initialise();
-  void start();
-  void waitUntilReady();
+  void start(Lifetime lifetime);
+  void connectAdmin();
   void createTemplate();
+  void writeDescription() const;
   QString logTail() const;
 
-  QTemporaryDir dir_;
+  std::optional<QTemporaryDir> ownDir_;
+  QString folder_;
   QString binDir_;
   QString password_;
   QProcess postmaster_;
