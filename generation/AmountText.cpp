@@ -8,6 +8,17 @@ QString amountText(double value) {
   return value < 0 && cents != 0 ? u'-' + digits : digits;
 }
 
+std::optional<QString> amountTextWithin(double value, int width) {
+  // Beyond this the cents no longer fit the integer they are counted in.
+  constexpr double kLargest = 1e16;
+  if (!std::isfinite(value) || std::fabs(value) >= kLargest)
+    return std::nullopt;
+  QString text = amountText(value);
+  if (text.size() > width)
+    return std::nullopt;
+  return text;
+}
+
 QString thirdPartyText(const rtl::Variant& value) {
   return value.isEmptyOrNull() ? QString() : rtl::floatToText(value.toDouble());
 }

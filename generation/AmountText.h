@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the movement's numbers as the interface file carries them.
 #include <QString>
+#include <optional>
 
 #include "platform/rtl/Variant.h"
 
@@ -8,6 +9,10 @@
 // 7 gives "700". The value is rounded to whole cents first, so hundredths that round up carry
 // into the units (2.996 gives "300"); a negative amount is a minus sign and its magnitude.
 QString amountText(double value);
+
+// The amount text of a value that is a number and whose text has at most `width` characters;
+// nothing for any other value (NaN, infinite, too large), whose text would be no amount.
+std::optional<QString> amountTextWithin(double value, int width);
 
 // The general decimal text of a third-party code; empty for no value.
 QString thirdPartyText(const rtl::Variant& value);

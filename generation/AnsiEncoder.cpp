@@ -1,6 +1,7 @@
 #include "generation/AnsiEncoder.h"
 
 #include <QSysInfo>
+#include <algorithm>
 #include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,11 +25,16 @@ bool isSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
+bool isControl(char16_t unit) {
+  return unit < 0x20;
+}
+
 // ASCII text, most of every line, goes in blocks that need no table.
 constexpr int kBlock = 16;
 
-// Narrows a block of ASCII units to bytes; false, writing nothing, when one is not ASCII.
-bool narrowAscii(const char16_t* block, char* dst) {
+// Narrows a block of printable ASCII units to bytes; false, writing nothing, when one is not
+// ASCII or is a control character.
+bool narrowPrintableAscii(const char16_t* block, char* dst) {
 #if defined(__SSE2__)
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8));
@@ -36,12 +42,19 @@ bool narrowAscii(const char16_t* block, char* dst) {
       _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
     return false;
+  // Below 0x20 as signed units; every unit is ASCII here, so none is negative.
+  const __m128i space = _mm_set1_epi16(0x20);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(a, space), _mm_cmplt_epi16(b, space))) != 0)
+    return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
 #else
   unsigned bits = 0;
-  for (int i = 0; i < kBlock; ++i)
+  bool control = false;
+  for (int i = 0; i < kBlock; ++i) {
     bits |= block[i];
-  if (bits >= 0x80)
+    control = control || isControl(block[i]);
+  }
+  if (bits >= 0x80 || control)
     return false;
   for (int i = 0; i < kBlock; ++i)
     dst[i] = static_cast<char>(block[i]);
@@ -56,9 +69,11 @@ AnsiEncoder::AnsiEncoder(const QString& codePage)
   if (cd_ == reinterpret_cast<iconv_t>(-1))
     throw rtl::Exception(QStringLiteral("Página de códigos desconocida: %1").arg(codePage));
   convert(u"?", replacement_);
+  convert(u" ", blank_);
+  convert(u"\r\n", lineEnd_);
   table_ = singleByteTable();
   keepsAscii_ = !table_.empty();
-  for (char16_t c = 0; c < 0x80 && keepsAscii_; ++c)
+  for (char16_t c = 0x20; c < 0x80 && keepsAscii_; ++c)
     keepsAscii_ = table_[c] == static_cast<char>(c);
 }
 
@@ -69,7 +84,7 @@ AnsiEncoder::~AnsiEncoder() {
 // Asks iconv once for every character; a page that gives any of them more (or less) than one
 // byte is converted text by text instead.
 std::vector<char> AnsiEncoder::singleByteTable() {
-  if (replacement_.size() != 1)
+  if (replacement_.size() != 1 || blank_.size() != 1)
     return {};
   std::vector<char> table(kUnits, replacement_[0]);
   QByteArray bytes;
@@ -81,27 +96,37 @@ std::vector<char> AnsiEncoder::singleByteTable() {
     convert(QStringView(&c, 1), bytes);
     if (bytes.size() != 1)
       return {};
-    table[unit] = bytes[0];
+    table[unit] = isControl(c) ? blank_[0] : bytes[0];
   }
   return table;
 }
 
-void AnsiEncoder::append(QStringView text, QByteArray& out) {
+void AnsiEncoder::appendLine(QStringView line, QByteArray& out) {
   if (table_.empty()) {
-    convert(text, out);
+    if (std::any_of(line.begin(), line.end(), [](QChar c) { return isControl(c.unicode()); })) {
+      QString blanked = line.toString();
+      for (QChar& c : blanked)
+        if (isControl(c.unicode()))
+          c = u' ';
+      convert(blanked, out);
+    } else {
+      convert(line, out);
+    }
+    out.append(lineEnd_);
     return;
   }
   const qsizetype used = out.size();
-  out.resize(used + text.size());
+  out.resize(used + line.size());
   char* dst = out.data() + used;
-  const char16_t* src = text.utf16();
-  const char16_t* const end = src + text.size();
+  const char16_t* src = line.utf16();
+  const char16_t* const end = src + line.size();
   for (; end - src >= kBlock; src += kBlock, dst += kBlock)
-    if (!keepsAscii_ || !narrowAscii(src, dst))
+    if (!keepsAscii_ || !narrowPrintableAscii(src, dst))
       for (int i = 0; i < kBlock; ++i)
         dst[i] = table_[src[i]];
   while (src != end)
     *dst++ = table_[*src++];
+  out.append(lineEnd_);
 }
 
 void AnsiEncoder::convert(QStringView text, QByteArray& out) {

@@ -69,13 +69,16 @@ SClientDataSet* makeQryNmNcmov(QObject* owner) {
               QStringLiteral("  SUB_CUE2, SUB_CUE3, SUB_CUE4, "),
               QStringLiteral("  SUB_CUE5, NAT_TRAN, POR_DIST, "),
               QStringLiteral("  VAL_BASE, VAL_TRAN, OBS_ERVA, "), QStringLiteral("  EST_MOVI"),
-              QStringLiteral("FROM NM_NCMOV"), QStringLiteral("WHERE COD_EMPR > 0"),
+              QStringLiteral("FROM NM_NCMOV"), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
               QStringLiteral("  AND FEC_PROC >= :FECINIC"),
-              QStringLiteral("  AND FEC_PROC <= :FECFINA"),
-              QStringLiteral("  AND EST_MOVI = 'P'")});
+              QStringLiteral("  AND FEC_PROC < :FECFINA"), QStringLiteral("  AND EST_MOVI = 'P'")});
+  // FECFINA is the midnight that ends the range's last day, so a movement of that day with a
+  // time of day is in it (the form gives whole days).
   for (int i = 0; i < ds->Params().Count(); ++i) {
-    ds->Params()[i].SetDataType(FieldType::DateTime);
-    ds->Params()[i].SetDirection(ParamType::Input);
+    db::TParam& param = ds->Params()[i];
+    param.SetDataType(param.Name() == QLatin1String("CODEMPR") ? FieldType::SmallInt
+                                                               : FieldType::DateTime);
+    param.SetDirection(ParamType::Input);
   }
   return ds;
 }
@@ -106,7 +109,7 @@ SClientDataSet* makeQryNmAcumu(QObject* owner) {
   ds->SetSQL({QStringLiteral("  select tip_nomi, fec_acum, val_acum, val_tota from nm_acumu"),
               QStringLiteral("  where cod_empr  =:COD_EMPR "),
               QStringLiteral("    and fec_acum >=:FEC_INIC "),
-              QStringLiteral("    and fec_acum <=:FEC_FINC"),
+              QStringLiteral("    and fec_acum < :FEC_FINC"),
               QStringLiteral("    and cod_conc  =:COD_CONC "),
               QStringLiteral("    and cod_empl  =:COD_EMPL"),
               QStringLiteral("order by fec_acum desc")});

@@ -68,7 +68,7 @@ private:
                                   const QString& sub2);
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
 
-  QHash<double, rtl::TDateTime> dueDates_; // due date by base date, for one run
+  QHash<double, rtl::TDateTime> dueDates_; // due date by base day, for one run
 
   std::vector<SClientDataSet*> remoteDataSets() const;
 };

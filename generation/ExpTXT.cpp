@@ -56,8 +56,7 @@ QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
       line += width == kBare ? text : FormatoCampo(text, left, blank, width);
     }
     line.chop(1); // the file carries one column less than the record
-    encoder.append(line, content);
-    encoder.append(u"\r\n", content);
+    encoder.appendLine(line, content);
   }
   encoder.finish(content);
   return content;

@@ -36,13 +36,17 @@ QString TDtmNmDalvo::SentenciaActualizacion() const {
 }
 
 // Marks the movements of the query as generated; the server refuses when the rows it would
-// change are not exactly the records in the file.
+// change are not exactly the records in the file. The values follow the statement's parameters
+// in order of appearance: the three change columns, then the movement query's own values.
 void TDtmNmDalvo::MarcarGenerados(int records) {
-  rtl::Variant statement(rtl::VariantArray{
-      rtl::Variant(SentenciaActualizacion()), rtl::Variant::date(rtl::now()),
-      rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M")),
-      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECINIC")).AsDateTime()),
-      rtl::Variant::date(QryNmNcmov->Params().ParamByName(QStringLiteral("FECFINA")).AsDateTime())});
+  const QString update = SentenciaActualizacion();
+  rtl::VariantArray values{rtl::Variant(update), rtl::Variant::date(rtl::now()),
+                           rtl::Variant(FrmNmDalvo->CodiUsua()), rtl::Variant(QStringLiteral("M"))};
+  const std::vector<QString> names = db::statementParameterNames(update);
+  constexpr size_t kChangeColumns = 3;
+  for (size_t i = kChangeColumns; i < names.size(); ++i)
+    values.push_back(QryNmNcmov->Params().ParamByName(names[i]).Value());
+  rtl::Variant statement(std::move(values));
   rtl::Variant expected(rtl::VariantArray{rtl::Variant::int32(records)});
   rtl::Variant error(QString{});
   const rtl::Variant result =
@@ -53,27 +57,29 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
                          QChar(10) + QChar(13) + error.toString());
 }
 
+// A stopped build delivers nothing: a partial file would look like a whole one to the ERP, and
+// an existing file at the target stays as it was.
 void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
   try {
     LLenarCDS();
     const int movements = QryNmNcmov->RecordCount();
     const int records = CdsPlano.RecordCount();
-    const bool stopped = records < movements;
+    if (records < movements) {
+      vcl::ShowMessage(
+          QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
+                         "no se generó el plano ni se actualizó el estado de los "
+                         "movimientos.")
+              .arg(records)
+              .arg(movements));
+      return;
+    }
     PendingFile file = PrepararTXT(CdsPlano, Archivo);
-    const bool mark = gBlCambiarEstado && !stopped;
-    if (mark) {
+    if (gBlCambiarEstado) {
       MarcarGenerados(records);
       file.keep(); // the movements are marked now: their file must survive whatever follows
     }
     file.commit();
-    QString message = QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo;
-    if (stopped)
-      message += QStringLiteral("\r\nEl proceso fue detenido: el plano contiene %1 de %2 movimientos")
-                     .arg(records)
-                     .arg(movements) +
-                 (gBlCambiarEstado ? QStringLiteral(" y no se actualizó el estado de los movimientos.")
-                                   : QStringLiteral("."));
-    vcl::ShowMessage(message);
+    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo);
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

@@ -3,11 +3,13 @@
 
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 #include "util/AbrirConsulta.h"
+#include "util/FechasUtil.h"
 
 namespace {
 
@@ -182,12 +184,26 @@ const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTy
   return formatted;
 }
 
+// An amount the file's column cannot hold stops the run before anything is written or marked,
+// naming the movement, so that no garbage digits or a cut amount reach the ERP.
+QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, double value, const char* column) {
+  constexpr int kWidth = 17;
+  const std::optional<QString> text = amountTextWithin(value, kWidth);
+  if (!text)
+    throw rtl::Exception(
+        QStringLiteral("El plano no puede llevar el valor %1 en %2: movimiento del %3, cuenta %4, "
+                       "tercero %5.")
+            .arg(QString::number(value, 'f', 2), QLatin1String(column),
+                 dateText("dd/mm/yyyy", m.fecProc), m.codCuen, thirdPartyText(m.codTerc)));
+  return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), kWidth);
+}
+
 // A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
-QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m,
-                     const char* nature) {
+QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m, const char* nature,
+                     const char* column) {
   if (m.natTran != QLatin1String(nature))
     return blank;
-  return dtm.FormatoCampo(amountText(m.valTran), QStringLiteral("D"), QStringLiteral(" "), 17);
+  return columnAmount(dtm, m, m.valTran, column);
 }
 
 bool isWithholdingConcept(const Withholding& w, const Movement& m) {
@@ -197,16 +213,17 @@ bool isWithholdingConcept(const Withholding& w, const Movement& m) {
          code == w.codRtpl.AsInteger();
 }
 
-// The employee's accumulations of the concept within the form's date range, newest first.
+// The employee's accumulations of the concept within the form's whole days, newest first: the
+// same range as the movement query's.
 void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   acumu.Close();
   db::TParams& p = acumu.Params();
   p.ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(vcl::Application().Tag());
   p.ParamByName(QStringLiteral("FEC_INIC"))
-      .SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaInicial->text()));
+      .SetAsDateTime(InicioDelRango(rtl::parseDateTime(FrmNmDalvo->EdFechaInicial->text())));
   p.ParamByName(QStringLiteral("FEC_FINC"))
-      .SetAsDateTime(rtl::parseDateTime(FrmNmDalvo->EdFechaFinal->text()));
+      .SetAsDateTime(FinDelRango(rtl::parseDateTime(FrmNmDalvo->EdFechaFinal->text())));
   p.ParamByName(QStringLiteral("COD_CONC")).SetAsSmallInt(m.codConcNumber);
   p.ParamByName(QStringLiteral("COD_EMPL"))
       .SetAsFloat(m.codTerc.isEmptyOrNull() ? 0.0 : m.codTerc.toDouble());
@@ -219,18 +236,17 @@ QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& 
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
   openAccumulations(dtm, m);
-  const QString amount =
-      dtm.FormatoCampo(amountText(m.valBase), QStringLiteral("D"), QStringLiteral(" "), 17);
+  const auto amount = [&] { return columnAmount(dtm, m, m.valBase, "VAL_BASE"); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
-    return amount;
+    return amount();
   const auto sameAsLine = [&] {
     return acumu.FieldByName(QStringLiteral("val_acum")).AsFloat() == m.valTran;
   };
   if (acumu.Locate(QStringLiteral("TIP_NOMI"), rtl::Variant(QStringLiteral("D"))))
-    return m.valBase > 0 ? (sameAsLine() ? amount : w.mark) : w.blank;
+    return m.valBase > 0 ? (sameAsLine() ? amount() : w.mark) : w.blank;
   acumu.First();
-  return sameAsLine() ? amount : w.mark;
+  return sameAsLine() ? amount() : w.mark;
 }
 
 rtl::Variant accountValues(const Movement& m) {
@@ -320,8 +336,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
   run.set(FecTasa, run.blank[10]);
   run.set(ValDebi, run.blank[17]);
   run.set(ValCred, run.blank[17]);
-  run.set(ValDebl, natureAmount(*this, run.blank[17], m, "D"));
-  run.set(ValCrel, natureAmount(*this, run.blank[17], m, "C"));
+  run.set(ValDebl, natureAmount(*this, run.blank[17], m, "D", "VAL_DEBL"));
+  run.set(ValCrel, natureAmount(*this, run.blank[17], m, "C", "VAL_CREL"));
 
   AbrirConsulta(*QryNmConce, {companyCode(), m.codConc});
   AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
@@ -353,13 +369,14 @@ TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::T
   return doc;
 }
 
-// The calendar is asked once per base date in a run: the same day always gives the same due date.
+// The calendar is asked once per day in a run: the same day always gives the same due date.
 rtl::TDateTime TDtmNmDalvo::dueDate(rtl::TDateTime fecProc) {
-  const auto known = dueDates_.constFind(fecProc);
+  const rtl::TDateTime day = rtl::dateOf(fecProc);
+  const auto known = dueDates_.constFind(day);
   if (known != dueDates_.constEnd())
     return *known;
-  const rtl::TDateTime due = SumarDiasHabiles(5, fecProc);
-  dueDates_.insert(fecProc, due);
+  const rtl::TDateTime due = SumarDiasHabiles(5, day);
+  dueDates_.insert(day, due);
   return due;
 }
 

@@ -28,8 +28,8 @@ void vaciarConsulta(SClientDataSet &qry) {
   qry.ClearSQL();
 }
 
-// The company's calendar days from the day after the base date, for the given days plus 15.
-void prepararCalendario(SClientDataSet &qry, int pSmDias, rtl::TDateTime pDtFecha) {
+// The company's calendar days from the day after the base day, for the given days plus 15.
+void prepararCalendario(SClientDataSet &qry, int pSmDias, rtl::TDateTime pDtDia) {
   vaciarConsulta(qry);
   for (const char *linea : kCalendario)
     qry.AddSQL(QString::fromLatin1(linea));
@@ -37,8 +37,8 @@ void prepararCalendario(SClientDataSet &qry, int pSmDias, rtl::TDateTime pDtFech
   p.ParamByName(QStringLiteral("CODEMPR")).SetAsInteger(vcl::Application().Tag());
   p.ParamByName(QStringLiteral("INITIPC")).SetAsString(QStringLiteral("BI"));
   p.ParamByName(QStringLiteral("DIATOMA")).SetAsString(QStringLiteral("C"));
-  p.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(pDtFecha + 1);
-  p.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(pDtFecha + pSmDias + 15);
+  p.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(pDtDia + 1);
+  p.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(pDtDia + pSmDias + 15);
 }
 
 } // namespace
@@ -64,12 +64,14 @@ int RecorrerCalendario(db::TDataSet &pQrCalendario, int pSmDias) {
 }
 
 // The result counts calendar rows, not the dates stored in them; with no row it falls back to
-// calendar days.
+// calendar days. The days count from the base's day, whatever its time: the calendar keeps its
+// days at midnight, and a window starting at the base's time would miss the next day's row.
 rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha) {
   SClientDataSet &qry = *FrmNmDalvo->QryGeneral;
+  const rtl::TDateTime dia = rtl::dateOf(pDtFecha);
   int recorridos = 0;
   try {
-    prepararCalendario(qry, pSmDias, pDtFecha);
+    prepararCalendario(qry, pSmDias, dia);
     qry.Open();
     recorridos = RecorrerCalendario(qry, pSmDias);
   } catch (...) {
@@ -77,5 +79,5 @@ rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFech
     throw;
   }
   vaciarConsulta(qry);
-  return pDtFecha + (recorridos > 0 ? recorridos : pSmDias);
+  return dia + (recorridos > 0 ? recorridos : pSmDias);
 }

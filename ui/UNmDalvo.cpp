@@ -115,9 +115,21 @@ void filterDateKey(QChar& key) {
     key = QChar(0);
 }
 
-// A blank or unreadable date leaves the query at the origin of the scale.
-rtl::TDateTime dateOrOrigin(const vcl::TEdit& edit) {
-  return rtl::tryParseDateTime(edit.text()).value_or(0);
+// A blank or unreadable date leaves the bound at the origin of the scale; a date gives the bound
+// of the whole days it starts or ends.
+rtl::TDateTime boundOrOrigin(const vcl::TEdit& edit, rtl::TDateTime (*bound)(rtl::TDateTime)) {
+  const auto date = rtl::tryParseDateTime(edit.text());
+  return date ? bound(*date) : 0;
+}
+
+// The movement query lists one company's movements: the one chosen. Rows listed for another
+// company are closed away, so the grid, the file and the marking never mix two companies.
+void followCompany(SClientDataSet& movements, int company) {
+  db::TParam& param = movements.Params().ParamByName(QStringLiteral("CODEMPR"));
+  if (!param.IsNull() && param.Value().toInt64() == company)
+    return;
+  movements.Close();
+  param.SetAsSmallInt(company);
 }
 
 rtl::TDateTime requiredDate(vcl::TEdit& edit, const QString& message) {
@@ -285,6 +297,7 @@ void TFrmNmDalvo::FormCreate(QObject* sender) {
 
 void TFrmNmDalvo::cmbEmpresaChange(QObject* sender) {
   TFrmFormaProcesos::cmbEmpresaChange(sender);
+  followCompany(*DtmNmDalvo->QryNmNcmov, vcl::Application().Tag());
   const rtl::Variant company = rtl::Variant::int32(vcl::Application().Tag());
   AbrirConsulta(*DtmNmDalvo->QryNmParco, {company});
   AbrirConsulta(*DtmNmDalvo->QryNmBepro, {company});
@@ -314,8 +327,10 @@ void TFrmNmDalvo::EdFechaFinalChange(QObject*) {
 
 void TFrmNmDalvo::QSDBQbe1SetupParametros() {
   db::TParams& params = DtmNmDalvo->QryNmNcmov->Params();
-  params.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(dateOrOrigin(*EdFechaInicial));
-  params.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(dateOrOrigin(*EdFechaFinal));
+  params.ParamByName(QStringLiteral("FECINIC"))
+      .SetAsDateTime(boundOrOrigin(*EdFechaInicial, InicioDelRango));
+  params.ParamByName(QStringLiteral("FECFINA"))
+      .SetAsDateTime(boundOrOrigin(*EdFechaFinal, FinDelRango));
 }
 
 void TFrmNmDalvo::BitBtnAceptaClick(QObject*) {

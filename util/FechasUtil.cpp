@@ -60,3 +60,11 @@ rtl::TDateTime PrimerDiaDelMes(rtl::TDateTime pDtFecha) {
 rtl::TDateTime UltimoDiaDelMes(rtl::TDateTime pDtFecha) {
   return PrimerDiaDelMes(SumaAFecha(pDtFecha, 1, u'm', false)) - 1;
 }
+
+rtl::TDateTime InicioDelRango(rtl::TDateTime pDtPrimerDia) {
+  return rtl::dateOf(pDtPrimerDia);
+}
+
+rtl::TDateTime FinDelRango(rtl::TDateTime pDtUltimoDia) {
+  return rtl::dateOf(pDtUltimoDia) + 1;
+}

@@ -22,3 +22,8 @@ rtl::TDateTime SumaAFecha(rtl::TDateTime pDtFecha, std::int16_t pSmCantidad, QCh
 
 rtl::TDateTime PrimerDiaDelMes(rtl::TDateTime pDtFecha);
 rtl::TDateTime UltimoDiaDelMes(rtl::TDateTime pDtFecha);
+
+// The bounds of a range of whole days: it starts at the midnight of its first day and ends at
+// the midnight after its last day, which is not in it, so every moment of the last day is.
+rtl::TDateTime InicioDelRango(rtl::TDateTime pDtPrimerDia);
+rtl::TDateTime FinDelRango(rtl::TDateTime pDtUltimoDia);

@@ -61,7 +61,7 @@ Peer runPeer(const QString& database, const QString& output) {
                             QStringLiteral("-cmd"),
                             QStringLiteral(".parameter set :FECINIC \"'2024-01-01 00:00:00'\""),
                             QStringLiteral("-cmd"),
-                            QStringLiteral(".parameter set :FECFINA \"'2024-01-31 00:00:00'\""),
+                            QStringLiteral(".parameter set :FECFINA \"'2024-02-01 00:00:00'\""),
                             QStringLiteral("-cmd"),
                             QStringLiteral(".parameter set :TIPDOC \"'NC'\""),
                             QStringLiteral("-cmd"),

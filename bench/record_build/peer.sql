@@ -1,10 +1,11 @@
 -- The interface records as a database user would make them with the sqlite3 tool alone: the
 -- pending movements of the range with their concept, account and entity names, one
 -- fixed-width line each (CR LF, the record's last column one character short, as the file).
--- Parameters (.parameter set): :CODEMPR company, :FECINIC and :FECFINA 'YYYY-MM-DD HH:MM:SS',
+-- Parameters (.parameter set): :CODEMPR company, :FECINIC the range's first midnight and
+-- :FECFINA the midnight that ends it, 'YYYY-MM-DD HH:MM:SS',
 -- :TIPDOC and :CONDOC the document type and concept.
 -- The due date is a correlated subquery per support document: the rows of the company's first
--- business-day calendar in the 20 days after the process date, walked until five "H" days.
+-- business-day calendar in the 20 days after the process day, walked until five "H" days.
 .headers off
 .mode list
 .separator "" "\r\n"
@@ -18,10 +19,10 @@ WITH
       CASE WHEN rtrim(m.SUB_CUE1) <> '.' THEN rtrim(m.SUB_CUE1)
            WHEN rtrim(m.SUB_CUE2) <> '.' THEN rtrim(m.SUB_CUE2) ELSE '' END AS DOC,
       CAST(round(abs(m.VAL_TRAN) * 100) AS INTEGER) AS CENTS,
-      datetime(m.FEC_PROC, '+1 day') AS DESDE,
-      datetime(m.FEC_PROC, '+20 days') AS HASTA
+      datetime(date(m.FEC_PROC), '+1 day') AS DESDE,
+      datetime(date(m.FEC_PROC), '+20 days') AS HASTA
     FROM NM_NCMOV m
-    WHERE m.COD_EMPR > 0 AND m.FEC_PROC >= :FECINIC AND m.FEC_PROC <= :FECFINA
+    WHERE m.COD_EMPR = :CODEMPR AND m.FEC_PROC >= :FECINIC AND m.FEC_PROC < :FECFINA
       AND m.EST_MOVI = 'P'),
   rec AS (
     SELECT mov.*,

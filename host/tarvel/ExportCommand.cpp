@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <iostream>
 
 #include "host/components/TQSDBQbe.h"
@@ -79,6 +80,18 @@ long long selectedCount(QWidget* form) {
   return text.section(u' ', -1).remove(u':').toLongLong();
 }
 
+// Whether the module told that it wrote the file.
+bool delivered(const vcl::ScriptedDialogs& dialogs) {
+  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
+    return m.startsWith(QLatin1String("Se genero correctamente el plano"));
+  });
+}
+
+void printMessages(const vcl::ScriptedDialogs& dialogs) {
+  for (const QString& message : dialogs.messages)
+    std::cout << terminalText(message).toStdString() << '\n';
+}
+
 void printSummary(const QString& path, const FileSummary& s, long long marked) {
   std::cout << "Archivo: " << path.toStdString() << '\n'
             << "Líneas: " << s.lines << '\n'
@@ -113,13 +126,17 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   TerminalProgress progress;
   child<QPushButton>(form, "BitBtnAcepta").click();
   raiseShownErrors(dialogs);
+  // A stopped run delivers no file and marks nothing; the module's message says how far it got.
+  if (progress.stopRequested() && !delivered(dialogs)) {
+    progress.finish(progress.lastDone(), selected);
+    printMessages(dialogs);
+    return kStopped;
+  }
   const FileSummary summary = summarizeInterfaceFile(output);
   progress.finish(summary.lines, selected);
-  for (const QString& message : dialogs.messages)
-    std::cout << terminalText(message).toStdString() << '\n';
-  const bool stopped = summary.lines < selected;
-  printSummary(output, summary, o.markGenerated && !stopped ? summary.lines : 0);
-  return stopped ? kStopped : kDone;
+  printMessages(dialogs);
+  printSummary(output, summary, o.markGenerated ? summary.lines : 0);
+  return kDone;
 }
 
 int runExport(const ExportOptions& o) {

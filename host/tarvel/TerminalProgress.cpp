@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QToolButton>
-#include <csignal>
 #include <cstdio>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "platform/vcl/TGauge.h"
@@ -13,8 +13,12 @@ namespace tarvel {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) { interrupted = 1; }
+sigset_t interruptSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  return set;
+}
 
 QWidget* progressWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -30,22 +34,53 @@ QString minutesAndSeconds(double seconds) {
 
 } // namespace
 
+// Ctrl-C is held back and read from a descriptor that the event loop watches: the module pumps
+// the queue after every movement, so a stop asked for at any moment of the build, or before it
+// (a Ctrl-C already pending when the run starts), lands at the next movement.
 TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO)) {
-  interrupted = 0;
-  std::signal(SIGINT, onInterrupt);
+  const sigset_t interrupt = interruptSignal();
+  pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
+  interrupts_ = signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (interrupts_ >= 0) {
+    interruptNotifier_ = std::make_unique<QSocketNotifier>(interrupts_, QSocketNotifier::Read);
+    connect(interruptNotifier_.get(), &QSocketNotifier::activated, this, &TerminalProgress::poll);
+  }
   clock_.start();
   // The module pumps the queue after every movement, so the timer fires during the build.
   connect(&timer_, &QTimer::timeout, this, &TerminalProgress::poll);
   timer_.start(100);
 }
 
-TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
+// A Ctrl-C that came after the build, with nothing left to stop, is dropped rather than let
+// through to end the program before it reports.
+TerminalProgress::~TerminalProgress() {
+  interruptNotifier_.reset();
+  if (interrupts_ >= 0) {
+    takeInterrupts();
+    ::close(interrupts_);
+  }
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+bool TerminalProgress::takeInterrupts() {
+  bool taken = false;
+  signalfd_siginfo info;
+  while (interrupts_ >= 0 && ::read(interrupts_, &info, sizeof info) == sizeof info)
+    taken = true;
+  return taken;
+}
 
 void TerminalProgress::poll() {
+  interrupted_ = takeInterrupts() || interrupted_;
+  // The window shows once the build has set it up for its run; a stop pressed earlier would be
+  // undone by that set-up, so it is looked at again in the next pump.
   QWidget* window = progressWindow();
-  if (!window)
+  if (!window || !window->isVisible()) {
+    if (interrupted_ && !stopRequested_)
+      QTimer::singleShot(0, this, &TerminalProgress::poll);
     return;
-  if (interrupted && !stopRequested_) {
+  }
+  if (interrupted_ && !stopRequested_) {
     stopRequested_ = true;
     if (auto* stop = window->findChild<QToolButton*>(QStringLiteral("BDetenerProceso")))
       stop->click();

@@ -4,7 +4,10 @@
 // plain lines otherwise. Ctrl-C presses the window's stop button.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <memory>
+#include <signal.h>
 
 namespace tarvel {
 
@@ -13,15 +16,24 @@ class TerminalProgress : public QObject {
 public:
   TerminalProgress();
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   bool stopRequested() const { return stopRequested_; }
+  // The count of done items the window showed last.
+  int lastDone() const { return lastDone_; }
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
 
 private:
   void poll();
+  bool takeInterrupts(); // whether Ctrl-C came since the last look
   void show(int done, int total, const QString& error);
 
+  sigset_t previousMask_;
+  int interrupts_ = -1; // Ctrl-C, read as data
+  std::unique_ptr<QSocketNotifier> interruptNotifier_;
+  bool interrupted_ = false;
   QTimer timer_;
   QElapsedTimer clock_;
   bool terminal_;

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <linux/capability.h>
 #include <optional>
 #include <ostream>
@@ -200,6 +202,36 @@ TEST_F(ExpTXT, CodePageIsASetting) {
   }
   EXPECT_THROW(setAnsiCodePage(QStringLiteral("NO-EXISTE")), rtl::Exception);
   EXPECT_EQ(ansiCodePage(), before);
+}
+
+// A control character inside a value is one blank, in a page converted through its table and in
+// one converted text by text: the record stays one line, with no control byte but its CR LF.
+TEST_F(ExpTXT, ControlCharactersInAValueAreBlanks) {
+  const struct {
+    const char* page;
+    QByteArray description;
+  } pages[] = {
+      {"WINDOWS-1252", "x y z \xE9 fin "},
+      {"CP932", "x y z ? fin "},
+  };
+  const QString before = ansiCodePage();
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.page);
+    cds.EmptyDataSet();
+    addRecord(cds, {{"COD_CUEN", QStringLiteral("1\r\n2\x7F")},
+                    {"OBS_ERVA", QString::fromUtf8("x\ty\x1fz\x01\u00e9 fin")}});
+    setAnsiCodePage(QString::fromLatin1(c.page));
+    dtm.ExpTXT(cds, path("plano.txt"));
+    setAnsiCodePage(before);
+
+    const QByteArray bytes = readBytes(path("plano.txt"));
+    ASSERT_EQ(bytes.size(), kLineLength + 2);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_TRUE(std::none_of(bytes.cbegin(), bytes.cend() - 2,
+                             [](char b) { return static_cast<unsigned char>(b) < 0x20; }));
+    EXPECT_EQ(bytes.mid(26, 6), QByteArray("1  2\x7F ")); // DEL is no control below 32
+    EXPECT_EQ(bytes.mid(298, c.description.size()), c.description);
+  }
 }
 
 // Root passes every permission check; a thread without CAP_DAC_OVERRIDE obeys the file modes.

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "generation/DNmDalvo.h"
@@ -30,7 +34,7 @@ const QString kUpdateHead = QStringLiteral(
 const QString kMovementUpdate =
     kUpdateHead +
     QStringLiteral(
-        "WHERE COD_EMPR > 0\r\n  AND FEC_PROC >= :FECINIC\r\n  AND FEC_PROC <= :FECFINA\r\n"
+        "WHERE COD_EMPR = :CODEMPR\r\n  AND FEC_PROC >= :FECINIC\r\n  AND FEC_PROC < :FECFINA\r\n"
         "  AND EST_MOVI = 'P'\r\n ");
 const QString kSuccess = QStringLiteral("Se genero correctamente el plano en la ruta: ");
 const QString kUpdateFailed = QStringLiteral(
@@ -111,17 +115,20 @@ protected:
     db.exec(QStringLiteral("INSERT INTO NM_PADEF (COD_EMPR, COD_RTBO) VALUES (1, 0)"));
     db.exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) "
                            "VALUES (1, 12, 'SUELDO')"));
-    // Ten pending movements of January, both ends of the range among them.
-    const int days[] = {1, 4, 7, 10, 13, 16, 19, 22, 25, 31};
+    // Ten pending movements of January, both ends of the range among them: the last one has a
+    // time of day.
+    const Variant days[] = {dt(2024, 1, 1),  dt(2024, 1, 4),     dt(2024, 1, 7),  dt(2024, 1, 10),
+                            dt(2024, 1, 13), dt(2024, 1, 16),    dt(2024, 1, 19), dt(2024, 1, 22),
+                            dt(2024, 1, 25), dt(2024, 1, 31, 18)};
     for (int i = 0; i < 10; ++i)
-      movement(1, dt(2024, 1, days[i]), "P",
-               QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
-    // Rows the run must leave alone.
+      movement(1, days[i], "P", QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
+    // Rows the run must leave alone: other states, outside the range, other companies.
     movement(1, dt(2024, 1, 15), "G", QStringLiteral("YA GENERADA"));
     movement(1, dt(2024, 1, 15), "A", QStringLiteral("ANULADA"));
     movement(1, dt(2023, 12, 31, 23, 59, 59), "P", QStringLiteral("ANTES"));
-    movement(1, dt(2024, 1, 31, 0, 0, 1), "P", QStringLiteral("DESPUES"));
-    movement(0, dt(2024, 1, 15), "P", QStringLiteral("EMPRESA 0"));
+    movement(1, dt(2024, 2, 1), "P", QStringLiteral("DESPUES"));
+    for (int company : {0, 2, 3})
+      movement(company, dt(2024, 1, 15), "P", QStringLiteral("EMPRESA %1").arg(company));
 
     module = std::make_unique<LoadedModule>(db);
     form().EdTipDoc->setText(QStringLiteral("NC"));
@@ -154,11 +161,10 @@ protected:
 
   // The pending movements of January, as the query-by-example button opens them.
   void openMovements() {
-    SClientDataSet& q = *dtm().QryNmNcmov;
-    q.Close();
-    q.Params().ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(rtl::encodeDate(2024, 1, 1));
-    q.Params().ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(rtl::encodeDate(2024, 1, 31));
-    q.Open();
+    dtm().QryNmNcmov->Close();
+    form().EdFechaInicial->setText(QStringLiteral("01/01/2024"));
+    form().EdFechaFinal->setText(QStringLiteral("31/01/2024"));
+    form().QSDBQbe1->Execute();
   }
 
   // The run's error message; empty when it ended normally.
@@ -286,7 +292,7 @@ TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
   EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
 }
 
-TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesAndTheRecordCount) {
+TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesInOrderAndTheRecordCount) {
   WatchedServer& server = watchServer();
   openMovements();
   const rtl::TDateTime start = rtl::now();
@@ -295,7 +301,7 @@ TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesAndTheRecordC
   const std::vector<Variant>& args = server.received[0];
   ASSERT_EQ(args.size(), 3u);
   const rtl::VariantArray& values = args[0].items();
-  ASSERT_EQ(values.size(), 6u);
+  ASSERT_EQ(values.size(), 7u);
   EXPECT_EQ(values[0].kind(), rtl::VarKind::String);
   EXPECT_EQ(values[0].toString().toStdString(), kMovementUpdate.toStdString());
   EXPECT_EQ(values[1].kind(), rtl::VarKind::Date);
@@ -303,11 +309,14 @@ TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesAndTheRecordC
   EXPECT_LE(values[1].toDouble(), rtl::now());
   EXPECT_EQ(values[2], Variant("PRUEBAS"));
   EXPECT_EQ(values[3], Variant("M"));
-  EXPECT_EQ(values[4], dt(2024, 1, 1));
-  EXPECT_EQ(values[5], dt(2024, 1, 31));
+  // Then the movement query's values as its condition names them: company, whole-day range.
+  EXPECT_EQ(values[4], Variant::int16(1));
+  EXPECT_EQ(values[4].kind(), rtl::VarKind::Int16);
+  EXPECT_EQ(values[5], dt(2024, 1, 1));
+  EXPECT_EQ(values[6], dt(2024, 2, 1));
   for (int i : {2, 3})
     EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::String);
-  for (int i : {4, 5})
+  for (int i : {5, 6})
     EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::Date);
   // The second argument carries the number of records in the file; the third goes out empty.
   ASSERT_EQ(args[1].kind(), rtl::VarKind::Array);
@@ -383,29 +392,42 @@ TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
   EXPECT_EQ(accounts, januaryAccounts());
 }
 
-TEST_P(GenerationRun, AStopAfterThreeOfTenWritesThreeLinesAndMarksNothing) {
-  const struct {
-    bool cambiarEstado;
-    const char* ending;
-  } cases[] = {{true, " y no se actualizó el estado de los movimientos."}, {false, "."}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cambiarEstado);
-    openMovements();
-    module->dialogs.messages.clear();
-    const std::vector<Row> before = movements();
-    WhenShown stop(QStringLiteral("Registro No: 3 / 10"),
-                   [] { FrmInfoP50->BDetenerProceso->click(); });
-    ASSERT_EQ(run(c.cambiarEstado), QString());
-    EXPECT_TRUE(stop.done());
-    EXPECT_EQ(linesOf(path).size(), 3);
-    EXPECT_EQ(remoteCalls(), 0);
-    expectUnchanged(before);
-    EXPECT_EQ(module->dialogs.messages,
-              QStringList{kSuccess + path +
-                          QStringLiteral("\r\nEl proceso fue detenido: el plano contiene 3 de 10 "
-                                         "movimientos") +
-                          QString::fromUtf8(c.ending)});
-    EXPECT_TRUE(dtm().QryNmNcmov->Active());
+TEST_P(GenerationRun, AStopAfterThreeOfTenDeliversNoFileAndMarksNothing) {
+  const QByteArray old = "plano anterior\r\nsegunda l\xednea\r\n";
+  for (bool cambiarEstado : {true, false}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "cambiarEstado " << cambiarEstado << ", existing " << existing);
+      QFile::remove(path);
+      if (existing) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+      }
+      openMovements();
+      module->dialogs.messages.clear();
+      const std::vector<Row> before = movements();
+      WhenShown stop(QStringLiteral("Registro No: 3 / 10"),
+                     [] { FrmInfoP50->BDetenerProceso->click(); });
+      ASSERT_EQ(run(cambiarEstado), QString());
+      EXPECT_TRUE(stop.done());
+      EXPECT_EQ(dtm().CdsPlano.RecordCount(), 3);
+      if (existing) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old); // byte for byte
+        EXPECT_EQ(folder(), QStringList{QStringLiteral("plano de nómina.txt")});
+      } else {
+        EXPECT_TRUE(folder().isEmpty()); // neither the file nor a temporary
+      }
+      EXPECT_EQ(remoteCalls(), 0);
+      expectUnchanged(before);
+      EXPECT_EQ(module->dialogs.messages,
+                QStringList{QStringLiteral(
+                    "El proceso fue detenido: se construyeron 3 de 10 registros; no se generó el "
+                    "plano ni se actualizó el estado de los movimientos.")});
+      EXPECT_TRUE(dtm().QryNmNcmov->Active());
+    }
   }
 }
 
@@ -447,6 +469,97 @@ TEST_P(GenerationRun, AFailureWithoutReasonEndsTheMessageWithLineFeedAndCarriage
   server.answer = [](Variant&, Variant& error) { error = Variant(QString()); };
   expectRefusedUpdate(QString(), {});
   EXPECT_EQ(server.received.size(), 1u);
+}
+
+// An amount the file's 17 columns cannot hold stops the run before anything is written or
+// marked; the message names the movement and the column. SQLite keeps no NaN (it stores NULL),
+// so that case runs on PostgreSQL only.
+TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    const char* column; // set on the fifth movement, of 13/01/2024
+    const char* nature;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {"NaN debit", "VAL_TRAN", "D", std::numeric_limits<double>::quiet_NaN(), "nan en VAL_DEBL"},
+      {"infinite debit", "VAL_TRAN", "D", inf, "inf en VAL_DEBL"},
+      {"negative infinite credit", "VAL_TRAN", "C", -inf, "-inf en VAL_CREL"},
+      {"1e15 credit, one digit too many", "VAL_TRAN", "C", 1e15, "1000000000000000.00 en VAL_CREL"},
+      {"1e17 debit, beyond the cents' integer", "VAL_TRAN", "D", 1e17,
+       "100000000000000000.00 en VAL_DEBL"},
+      {"1e15 withholding base", "VAL_BASE", "D", 1e15, "1000000000000000.00 en VAL_BASE"},
+  };
+  // Concept 12 withholds and its bases are carried, so VAL_BASE reaches the file.
+  db.exec(QStringLiteral("UPDATE NM_PARCO SET cod_rete = 12"));
+  dtm().QryNmParco->Close();
+  AbrirConsulta(*dtm().QryNmParco, {Variant::int16(1)});
+  dtm().gBoBasRete = true;
+  const QByteArray old = "plano anterior\r\n";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(old);
+  file.close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::isnan(c.value) && GetParam() == Engine::Sqlite)
+      continue;
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET %1 = :V, NAT_TRAN = :N WHERE COD_CUEN = '510505'")
+                .arg(QLatin1String(c.column)),
+            {Variant::real(c.value), Variant(QLatin1String(c.nature))});
+    openMovements();
+    const std::vector<Row> before = movements();
+    EXPECT_EQ(run(true).toStdString(),
+              QStringLiteral("Error al generar el plano: El plano no puede llevar el valor %1: "
+                             "movimiento del 13/01/2024, cuenta 510505, tercero 80012345.")
+                  .arg(QLatin1String(c.shown))
+                  .toStdString());
+    EXPECT_EQ(remoteCalls(), 0);
+    expectUnchanged(before);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    file.close();
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("plano de nómina.txt")});
+    EXPECT_TRUE(module->dialogs.messages.isEmpty());
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 2.75, VAL_BASE = 0, NAT_TRAN = 'D'"));
+  }
+}
+
+// A control character inside a value is one blank in the file: every record stays one line of
+// 365 characters and CR LF, whatever a description or a profit centre holds.
+TEST_P(GenerationRun, ControlCharactersInAValueAreWrittenAsBlanks) {
+  const struct {
+    const char* name;
+    const char* account;
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"CR LF", "510501", "PAGO\r\nNOMINA", "PAGO  NOMINA"},
+      {"LF", "510502", "PAGO\nNOMINA", "PAGO NOMINA"},
+      {"CR", "510503", "PAGO\rNOMINA", "PAGO NOMINA"},
+      {"TAB", "510504", "PAGO\tNOMINA", "PAGO NOMINA"},
+      {"other controls", "510505", "PAGO\x01\x1b\x1fNOMINA", "PAGO   NOMINA"},
+  };
+  for (const auto& c : cases)
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = :T, CCO_RELA = :T "
+                           "WHERE COD_CUEN = :C"),
+            {Variant(QString::fromLatin1(c.text)), Variant(QLatin1String(c.account))});
+  openMovements();
+  ASSERT_EQ(run(false), QString());
+  EXPECT_EQ(QFileInfo(path).size(), 10 * 367);
+  const QStringList lines = linesOf(path);
+  ASSERT_EQ(accountsOf(lines).size(), 10); // each 365 characters
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) {
+      return l.mid(26, 16).trimmed() == QLatin1String(c.account);
+    });
+    ASSERT_NE(line, lines.cend());
+    const QString written = QString::fromLatin1(c.written);
+    EXPECT_EQ(line->mid(298, 64), (written + QStringLiteral(" 2024-01")).leftJustified(64));
+    EXPECT_EQ(line->mid(42, 16), written.rightJustified(16));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GenerationRun, bothEngines(), engineName);

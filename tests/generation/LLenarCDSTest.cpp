@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +92,7 @@ struct Acum {
   int company = 1;
   int conc = 0;        // 0: the movement's concept
   double employee = 0; // 0: the movement's third party
+  int hour = 0;
 };
 
 struct BaseCase {
@@ -207,8 +210,8 @@ protected:
         QStringLiteral("INSERT INTO NM_ACUMU (COD_EMPR, COD_EMPL, COD_CONC, FEC_ACUM, TIP_NOMI, "
                        "VAL_ACUM, VAL_TOTA) VALUES (:E, :P, :C, :F, :T, :V, 0)"),
         {Variant::int16(a.company), Variant::real(a.employee != 0 ? a.employee : *m.terc),
-         Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day), Variant(a.kind),
-         Variant::real(a.value)});
+         Variant::int16(a.conc != 0 ? a.conc : m.conc), dt(2024, a.month, a.day, a.hour),
+         Variant(a.kind), Variant::real(a.value)});
   }
 
   // The form opens these on every change of company; until it does, open them as it will.
@@ -607,6 +610,13 @@ const BaseCase kWithBases[] = {
      baseMovement(71, 2010, 8, 40),
      {{3, 5, "N", 40}, {3, 15, "D", 40}, {3, 25, "D", 41}},
      baseRecord("0000000000002010", kMark, "             4000")},
+    // The range is the form's whole days: the last day's evening is in it, the next midnight not.
+    {"TheLastDaysEveningIsInTheRange",
+     baseMovement(72, 2012, 4.5, 10),
+     {{3, 5, "N", 10},
+      {.month = 3, .day = 31, .kind = "N", .value = 11, .hour = 18},
+      {4, 1, "D", 10}},
+     baseRecord("0000000000002012", kMark, "             1000")},
     {"FirstOfKindDDecidesNewestOfAnotherKind",
      baseMovement(71, 2011, 8, 40),
      {{3, 5, "D", 2}, {3, 15, "D", 40}, {3, 25, "N", 1}},
@@ -673,6 +683,36 @@ TEST(AmountText, WholeUnitsAndTwoDigitsOfHundredths) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(amountText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+// What the 17 columns of an amount can hold keeps its text; anything else has none.
+TEST(AmountText, WithinAWidthOnlyNumbersWhoseTextFits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* text; // null: none
+  } cases[] = {
+      {2.75, "275"},
+      {12345678901234.56, "1234567890123456"},
+      {-12345678901234.56, "-1234567890123456"},
+      {99999999999999.5, "9999999999999950"},
+      {100000000000000.5, "10000000000000050"}, // 17 characters, the widest
+      {-10000000000000.5, "-1000000000000050"},
+      {-100000000000000.5, nullptr}, // the sign makes 18
+      {1e15, nullptr},
+      {1e17, nullptr},
+      {1e300, nullptr},
+      {inf, nullptr},
+      {-inf, nullptr},
+      {std::numeric_limits<double>::quiet_NaN(), nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QString> text = amountTextWithin(c.value, 17);
+    if (c.text)
+      EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.value;
+    else
+      EXPECT_EQ(text, std::nullopt) << c.value;
+  }
 }
 
 TEST(AmountText, ThirdPartyAsGeneralDecimalText) {

@@ -63,6 +63,7 @@ protected:
     takes(1, 2, "C");
     takes(1, 0, "D"); // a type the calendar statement does not take
     takes(2, 1, "C");
+    days(1, 1, at(2024, 1, 1), at(2024, 1, 31), workweek({at(2024, 1, 8)}));
     days(1, 1, at(2024, 2, 20), at(2024, 4, 30), workweek({at(2024, 3, 20), at(2024, 3, 21)}));
     days(1, 1, at(2024, 5, 2), at(2024, 5, 3), always("H"));
     days(1, 1, at(2024, 5, 4), at(2024, 5, 4), always("D"));
@@ -125,6 +126,12 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
       {"no rows in the window count calendar days", 1, 5, at(2030, 1, 1), at(2030, 1, 6)},
       {"no days give the base date", 1, 0, at(2024, 3, 1), at(2024, 3, 1)},
       {"negative days go back in calendar days", 1, -2, at(2024, 3, 1), at(2024, 2, 28)},
+      // A time of day counts from the base's day: the next day's row is in the window.
+      {"a Friday afternoon is a Friday", 1, 5, at(2024, 2, 23, 14, 30), at(2024, 3, 1)},
+      {"a Thursday afternoon before a Monday holiday", 1, 5, at(2024, 1, 4, 14), at(2024, 1, 12)},
+      {"a Friday afternoon before a Monday holiday", 1, 5, at(2024, 1, 5, 14), at(2024, 1, 15)},
+      {"the last minute of a day", 1, 1, at(2024, 3, 1, 23, 59), at(2024, 3, 4)},
+      {"no rows in the window from an afternoon", 1, 5, at(2030, 1, 1, 14), at(2030, 1, 6)},
   };
   for (const Case &c : cases) {
     vcl::Application().SetTag(c.company);
@@ -132,7 +139,7 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   }
 }
 
-TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsTheTime) {
+TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithTheWindowOfTheBasesDay) {
   SClientDataSet &q = qryGeneral();
   QStringList lines;
   std::vector<std::pair<QString, Variant>> params;
@@ -147,7 +154,7 @@ TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsT
   const TDateTime due = SumarDiasHabilesProbe::call(5, base);
   q.AfterOpen = nullptr;
 
-  EXPECT_EQ(due, at(2024, 4, 15, 10, 30));
+  EXPECT_EQ(due, at(2024, 4, 15));
   const QStringList statement = {
       QStringLiteral(" SELECT                                       "),
       QStringLiteral("   COD_TIPC, FEC_CALE, TIP_DIAS, IND_LABO     "),
@@ -168,8 +175,8 @@ TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithItsParametersAndKeepsT
       {"CODEMPR", Variant::int32(1)},
       {"INITIPC", Variant("BI")},
       {"DIATOMA", Variant("C")},
-      {"FECINIC", Variant::date(at(2024, 4, 9, 10, 30))},
-      {"FECFINA", Variant::date(at(2024, 4, 28, 10, 30))},
+      {"FECINIC", Variant::date(at(2024, 4, 9))},
+      {"FECFINA", Variant::date(at(2024, 4, 28))},
   };
   for (size_t i = 0; i < params.size(); ++i) {
     EXPECT_EQ(params[i].first, QLatin1String(expected[i].first));

@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -237,8 +240,47 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
   }
 }
 
-// Enough demo movements over the half year that a stop always lands during the build: it takes
-// seconds where the first progress line comes a tenth of a second after it starts.
+// The demo's own data, as the demo script exports it: March of company 1, marked. The file holds
+// exactly company 1's pending movements of the month, times of day on the 31st among them, and
+// afterwards none of them is pending while the other companies' movements are as they were.
+TEST(DemoMarch, ExportsAndMarksEveryPendingMovementOfTheChosenCompanyAndNoOther) {
+  TestDatabase db;
+  tarvel::insertDemoData(db.db(), 20000, 7);
+  const auto count = [&](const char* condition) {
+    return static_cast<long long>(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE FEC_PROC >= :A AND "
+                                 "FEC_PROC < :B AND %1")
+                      .arg(QLatin1String(condition)),
+                  {dt(2024, 3, 1), dt(2024, 4, 1)})
+            .toDouble());
+  };
+  const long long pending = count("COD_EMPR = 1 AND EST_MOVI = 'P'");
+  const long long others = count("COD_EMPR <> 1 AND EST_MOVI = 'G'");
+  ASSERT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE COD_EMPR = 1 AND "
+                                     "FEC_PROC > :A AND FEC_PROC < :B"),
+                      {dt(2024, 3, 31), dt(2024, 4, 1)})
+                .toDouble(),
+            0)
+      << "the demo has movements of the 31st with a time of day";
+  ASSERT_GT(count("COD_EMPR <> 1 AND EST_MOVI = 'P'"), 0);
+  QTemporaryDir dir;
+  const QString output = dir.filePath(QStringLiteral("marzo.txt"));
+  const Outcome run =
+      runTarvel(exportArgs(db.path(), output) + QStringList{QStringLiteral("--marcar-generados")},
+                dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: %1\n").arg(pending)))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Movimientos marcados: %1\n").arg(pending)));
+  EXPECT_EQ(QFile(output).size(), pending * kLineBytes);
+  EXPECT_EQ(count("COD_EMPR = 1 AND EST_MOVI = 'P'"), 0);
+  EXPECT_EQ(count("COD_EMPR <> 1 AND EST_MOVI = 'G'"), others);
+}
+
+// The demo's half year, exported and marked, stopped by Ctrl-C. The program is started with
+// Ctrl-C held back (a blocked SIGINT, as a signal mask passes to a new program), and the signal
+// is sent at once: it waits, pending, until the run takes it, so the stop always lands during the
+// build, on the first movement, however fast this machine builds.
 class DemoHalfYear : public ::testing::Test {
 protected:
   DemoHalfYear() {
@@ -249,21 +291,27 @@ protected:
     args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/2024");
     args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/06/2024");
     args << QStringLiteral("--marcar-generados");
+    QFile file(output); // a good file of an earlier run
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlierFile);
   }
 
-  // The module's own account of a stop: the records written of those selected.
+  // The module's own account of a stop: no file delivered, nothing marked.
   void expectStoppedRun(const QString& out) {
     const QRegularExpressionMatch m =
         QRegularExpression(
-            QStringLiteral("El proceso fue detenido: el plano contiene (\\d+) de (\\d+) "
-                           "movimientos y no se actualizó el estado de los movimientos."))
+            QStringLiteral("El proceso fue detenido: se construyeron (\\d+) de (\\d+) "
+                           "registros; no se generó el plano ni se actualizó el estado de los "
+                           "movimientos.\n"))
             .match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-    const qint64 written = m.captured(1).toLongLong();
-    EXPECT_LT(written, m.captured(2).toLongLong());
-    EXPECT_EQ(QFile(output).size(), written * kLineBytes);
-    EXPECT_TRUE(out.contains(QStringLiteral("Líneas: %1\n").arg(written)));
-    EXPECT_TRUE(out.contains(QStringLiteral("Movimientos marcados: 0\n")));
+    EXPECT_LT(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+    EXPECT_FALSE(out.contains(QStringLiteral("Se genero correctamente")));
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlierFile); // byte for byte
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("semestre.txt")});
     EXPECT_EQ(generatedCount(db), generatedBefore);
   }
 
@@ -272,28 +320,48 @@ protected:
   QTemporaryDir dir;
   QString output;
   QStringList args;
+  const QByteArray earlierFile = "plano de un mes anterior\r\n";
 };
 
-TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItKeepsThePartialFileAndMarksNothing) {
+// SIGINT blocked from here on, in this thread and in what it starts; given back when it goes.
+class InterruptHeldBack {
+public:
+  InterruptHeldBack() {
+    sigemptyset(&interrupt_);
+    sigaddset(&interrupt_, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt_, &previous_);
+  }
+  ~InterruptHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptHeldBack(const InterruptHeldBack&) = delete;
+  InterruptHeldBack& operator=(const InterruptHeldBack&) = delete;
+
+private:
+  sigset_t interrupt_, previous_;
+};
+
+TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItDeliversNoFileAndMarksNothing) {
   QProcess process;
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  });
   start(process, args, dir.path());
-  process.setReadChannel(QProcess::StandardError);
-  QString err;
-  while (!err.contains(QStringLiteral("Registros ")) && process.waitForReadyRead(60000))
-    err += QString::fromUtf8(process.readAllStandardError());
-  ASSERT_TRUE(err.contains(QStringLiteral("Registros "))) << err.toStdString();
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   const Outcome run = finished(process);
-  err += run.err;
-  EXPECT_EQ(run.exitCode, 3) << err.toStdString();
-  EXPECT_TRUE(err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")));
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(
+      run.err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")))
+      << run.err.toStdString();
   // Not a terminal: plain lines, never a carriage return or an escape sequence.
-  EXPECT_FALSE(err.contains(u'\r'));
-  EXPECT_FALSE(err.contains(u'\x1b'));
+  EXPECT_FALSE(run.err.contains(u'\r'));
+  EXPECT_FALSE(run.err.contains(u'\x1b'));
   expectStoppedRun(run.out);
 }
 
-// The program on a pseudo-terminal of its own; the test reads what a person would see.
+// The program on a pseudo-terminal of its own, the terminal's controlling process, with Ctrl-C
+// held back; the test reads what a person would see.
 class Terminal {
 public:
   explicit Terminal(const QStringList& args) {
@@ -303,19 +371,27 @@ public:
     for (const QString& e : tarvelEnvironment().toStringList())
       envBytes.push_back(e.toLocal8Bit());
     std::vector<char*> argv = pointers(argBytes), envp = pointers(envBytes);
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
+    int slave = -1, started[2];
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0 || pipe2(started, O_CLOEXEC) != 0)
+      return;
+    {
+      const InterruptHeldBack heldBack; // the program starts with it blocked
+      pid_ = fork();
+      if (pid_ == 0) { // leaves only by exec or exit, with the signal still blocked
+        close(master_);
+        close(started[0]);
+        if (login_tty(slave) == 0) // the terminal is its own, in the foreground
+          execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+      }
     }
+    close(slave);
+    close(started[1]);
+    char none;
+    while (::read(started[0], &none, 1) < 0 && errno == EINTR) { // ends at the program's exec
+    }
+    close(started[0]);
   }
-  ~Terminal() {
-    if (master_ >= 0)
-      close(master_);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
   bool started() const { return pid_ > 0; }
   // Reads what arrives within the timeout; false at the end of the output.
   bool read(int timeoutMs = 60000) {
@@ -359,15 +435,15 @@ TEST_F(DemoHalfYear, OnATerminalTheProgressIsRedrawnInPlaceAndCtrlCStops) {
   const QByteArray draw = "\r\x1b[KRegistros ";
   Terminal terminal(args);
   ASSERT_TRUE(terminal.started());
-  // Two draws are enough to show the second one over the first.
-  while (terminal.screen.count(draw) < 2 && terminal.read()) {
+  terminal.type("\x03"); // the terminal turns it into SIGINT for the program, and echoes it
+  while (!terminal.screen.contains("^C") && terminal.read()) {
   }
-  ASSERT_GE(terminal.screen.count(draw), 2) << terminal.screen.toStdString();
-  terminal.type("\x03"); // the terminal turns it into SIGINT for the program
+  ASSERT_TRUE(terminal.screen.contains("^C")) << terminal.screen.toStdString();
   EXPECT_EQ(terminal.exitCode(), 3) << terminal.screen.toStdString();
 
   // Every draw goes back to the start of the line and clears it, and the draws share a line.
   const QByteArray& screen = terminal.screen;
+  EXPECT_GE(screen.count(draw), 2) << screen.toStdString();
   EXPECT_EQ(screen.count("Registros "), screen.count(draw));
   qsizetype mostOnALine = 0;
   for (const QByteArray& line : screen.split('\n'))

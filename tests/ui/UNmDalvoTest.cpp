@@ -243,9 +243,11 @@ TEST_F(FrmNmDalvoTest, PickedDateGoesIntoItsEditAnEmptyOneChangesNothing) {
   }
 }
 
-TEST_F(FrmNmDalvoTest, QueryDatesBlankOrUnreadableAreTheOrigin) {
+// The query's range is whole days: from the first day's midnight up to the midnight that ends
+// the last day.
+TEST_F(FrmNmDalvoTest, QueryDatesAreWholeDaysAndBlankOrUnreadableAreTheOrigin) {
   const rtl::TDateTime first = rtl::encodeDate(2024, 3, 1);
-  const rtl::TDateTime last = rtl::encodeDate(2024, 3, 31);
+  const rtl::TDateTime afterLast = rtl::encodeDate(2024, 4, 1);
   const struct {
     const char* name;
     const char* from;
@@ -253,14 +255,15 @@ TEST_F(FrmNmDalvoTest, QueryDatesBlankOrUnreadableAreTheOrigin) {
     rtl::TDateTime fecinic, fecfina;
     int rows;
   } cases[] = {
-      {"Range", "01/03/2024", "31/03/2024", first, last, 1},
-      {"EmptyInitialHasNoLowerBound", "", "31/03/2024", 0, last, 2},
-      {"BlankInitial", "   ", "31/03/2024", 0, last, 2},
-      {"UnreadableInitial", "31/02/2024", "31/03/2024", 0, last, 2},
+      {"Range", "01/03/2024", "31/03/2024", first, afterLast, 1},
+      {"EmptyInitialHasNoLowerBound", "", "31/03/2024", 0, afterLast, 2},
+      {"BlankInitial", "   ", "31/03/2024", 0, afterLast, 2},
+      {"UnreadableInitial", "31/02/2024", "31/03/2024", 0, afterLast, 2},
       {"EmptyFinalMatchesNothing", "01/03/2024", "", first, 0, 0},
       {"UnreadableFinal", "01/03/2024", "99/99/9999", first, 0, 0},
-      {"TimesAreKept", "10/03/2024 00:00:01", "31/03/2024 8:30", first + 9 + 1.0 / 86400,
-       last + rtl::encodeTime(8, 30, 0, 0), 0},
+      {"TimesGiveTheirWholeDays", "10/03/2024 00:00:01", "31/03/2024 8:30", first + 9, afterLast,
+       1},
+      {"OneDay", "10/03/2024", "10/03/2024", first + 9, first + 10, 1},
   };
   load();
   for (const auto& c : cases) {
