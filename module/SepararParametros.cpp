@@ -46,12 +46,18 @@ QStringView takeEntry(QStringView text) {
   return length == 0 ? takePhrase(text) : takeWord(text.first(length), text);
 }
 
-// Walking from the last entry to the first leaves the condition that stood first in the source.
+bool isCondition(const QString &entry) {
+  return entry.startsWith(u"and", Qt::CaseInsensitive);
+}
+
+// The first condition is kept; every condition leaves the list in one pass, so a text of many
+// conditions costs no more than one of plain words.
 void takeCondition(QString &source) {
-  for (qsizetype i = gSlParams.size() - 1; i >= 0; --i) {
-    if (gSlParams.at(i).startsWith(u"and", Qt::CaseInsensitive))
-      source = gSlParams.takeAt(i);
-  }
+  const auto first = std::find_if(gSlParams.cbegin(), gSlParams.cend(), isCondition);
+  if (first == gSlParams.cend())
+    return;
+  source = *first;
+  gSlParams.removeIf(isCondition);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <charconv>
+#include <cstdint>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -69,7 +70,14 @@ rtl::Variant wholeNumber(const ColumnInfo& column, const char* text, int length)
     return rtl::Variant::int32(text[0] == 't' ? 1 : 0);
   long long v = 0;
   std::from_chars(text, text + length, v);
-  return column.type == ColumnType::SmallInt ? rtl::Variant::int16(v) : rtl::Variant::int32(v);
+  if (column.type == ColumnType::SmallInt)
+    return rtl::Variant::int16(static_cast<std::int16_t>(v)); // the engine's smallint always fits
+  // A bigint (a count, a sum) beyond 32 bits is not cut down to a wrong number.
+  if (v < INT32_MIN || v > INT32_MAX)
+    throw rtl::Exception(QStringLiteral("Valor no válido en la columna %1: '%2' no es un número "
+                                        "entero del tamaño de la columna")
+                             .arg(column.name, QString::fromUtf8(text, length)));
+  return rtl::Variant::int32(static_cast<std::int32_t>(v));
 }
 
 // Independent of the process locale; "NaN" and "Infinity" are read too.

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <sqlite3.h>
 
@@ -148,13 +149,17 @@ public:
       return rtl::Variant::null();
     switch (columns_[static_cast<size_t>(index)].type) {
     case ColumnType::SmallInt:
-      return rtl::Variant::int16(sqlite3_column_int64(stmt_, index));
+      return rtl::Variant::int16(
+          static_cast<std::int16_t>(wholeNumber(index, type, INT16_MIN, INT16_MAX)));
     case ColumnType::Integer:
-      return rtl::Variant::int32(sqlite3_column_int64(stmt_, index));
+      return rtl::Variant::int32(
+          static_cast<std::int32_t>(wholeNumber(index, type, INT32_MIN, INT32_MAX)));
     case ColumnType::Double:
+      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        failValue(index, QStringLiteral("un número"));
       return rtl::Variant::real(sqlite3_column_double(stmt_, index));
     case ColumnType::DateTime:
-      return dateValue(index);
+      return dateValue(index, type);
     case ColumnType::FixedText:
       return rtl::Variant(chopBlanks(textValue(index)));
     case ColumnType::Text:
@@ -219,17 +224,36 @@ private:
     return s;
   }
 
-  rtl::Variant dateValue(int index) const {
-    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT)
-      return rtl::Variant::date(sqlite3_column_double(stmt_, index));
-    if (auto v = plainIsoDate(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)),
-                              sqlite3_column_bytes(stmt_, index)))
-      return rtl::Variant::date(*v);
-    const QString text = textValue(index);
-    if (auto v = rtl::fromIsoText(text))
-      return rtl::Variant::date(*v);
-    throw rtl::Exception(QStringLiteral("Fecha no válida en la columna %1: %2")
-                             .arg(columns_[static_cast<size_t>(index)].name, text));
+  // The engine keeps whatever it is given; a value its column's type cannot hold is an error,
+  // never a number or a date guessed from it.
+  [[noreturn]] void failValue(int index, const QString& expected) const {
+    const char* table = sqlite3_column_table_name(stmt_, index);
+    const QString column = columns_[static_cast<size_t>(index)].name;
+    const QString value = textValue(index);
+    throw rtl::Exception(
+        QStringLiteral("Valor no válido en la tabla %1, columna %2: '%3' no es %4")
+            .arg(table ? QString::fromUtf8(table) : QStringLiteral("(ninguna)"), column, value,
+                 expected));
+  }
+
+  long long wholeNumber(int index, int type, long long low, long long high) const {
+    if (type != SQLITE_INTEGER)
+      failValue(index, QStringLiteral("un número entero"));
+    const long long v = sqlite3_column_int64(stmt_, index);
+    if (v < low || v > high)
+      failValue(index, QStringLiteral("un número entero del tamaño de la columna"));
+    return v;
+  }
+
+  rtl::Variant dateValue(int index, int type) const {
+    if (type == SQLITE_TEXT) {
+      const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+      if (auto v = plainIsoDate(chars, sqlite3_column_bytes(stmt_, index)))
+        return rtl::Variant::date(*v);
+      if (auto v = rtl::fromIsoText(textValue(index)))
+        return rtl::Variant::date(*v);
+    }
+    failValue(index, QStringLiteral("una fecha"));
   }
 
   sqlite3* db_;

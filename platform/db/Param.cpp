@@ -1,5 +1,6 @@
 #include "platform/db/Param.h"
 
+#include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
 
 namespace db {
@@ -68,44 +69,6 @@ void TParams::ParseStatement(const QString& sql) {
     fresh.push_back(old ? *old : TParam(name, FieldType::Unknown, ParamType::Input));
   }
   items_ = std::move(fresh);
-}
-
-static bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-std::vector<QString> statementParameterNames(const QString& sql) {
-  std::vector<QString> names;
-  QChar quote;
-  for (qsizetype i = 0; i < sql.size(); ++i) {
-    const QChar c = sql[i];
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-      continue;
-    }
-    if (c == u'\'' || c == u'"') {
-      quote = c;
-      continue;
-    }
-    if (c != u':')
-      continue;
-    if (i + 1 < sql.size() && sql[i + 1] == u':') { // a cast, not a parameter
-      ++i;
-      continue;
-    }
-    qsizetype end = i + 1;
-    while (end < sql.size() && isNameChar(sql[end]))
-      ++end;
-    if (end == i + 1)
-      continue;
-    const QString name = sql.mid(i + 1, end - i - 1);
-    bool seen = false;
-    for (const auto& n : names)
-      seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
-    if (!seen)
-      names.push_back(name);
-    i = end - 1;
-  }
-  return names;
 }
 
 } // namespace db

@@ -5,6 +5,7 @@
 
 #include "platform/db/DbExport.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/SqlScanner.h" // statementParameterNames, which ParseStatement reads
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
@@ -63,8 +64,5 @@ public:
 private:
   std::vector<TParam> items_;
 };
-
-// The ":NAME" marks of a statement, in order of first appearance (quoted text skipped).
-DB_API std::vector<QString> statementParameterNames(const QString& sql);
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/Exception.h"
@@ -242,22 +243,49 @@ QString toIsoText(TDateTime value) {
   return text;
 }
 
-std::optional<TDateTime> fromIsoText(const QString& text) {
-  // YYYY-MM-DD[ HH:MM:SS[.zzz]] (a "T" separator is accepted too)
-  if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
-    return std::nullopt;
-  bool ok1, ok2, ok3;
-  const int y = text.mid(0, 4).toInt(&ok1), m = text.mid(5, 2).toInt(&ok2),
-            d = text.mid(8, 2).toInt(&ok3);
-  if (!ok1 || !ok2 || !ok3 || !isValidDate(y, m, d))
-    return std::nullopt;
-  TDateTime value = encodeDate(y, m, d);
-  if (text.size() >= 19) {
-    const int h = text.mid(11, 2).toInt(), n = text.mid(14, 2).toInt(), s = text.mid(17, 2).toInt();
-    const int ms = text.size() > 20 ? text.mid(20, 3).leftJustified(3, u'0').toInt() : 0;
-    value += encodeTime(h, n, s, ms);
+namespace {
+
+// The number written by the digits at [from, from + count), or -1 when one of them is no digit.
+int isoNumber(const QString& text, qsizetype from, qsizetype count) {
+  int value = 0;
+  for (qsizetype i = from; i < from + count; ++i) {
+    if (text[i] < u'0' || text[i] > u'9')
+      return -1;
+    value = value * 10 + (text[i].unicode() - u'0');
   }
   return value;
+}
+
+// The milliseconds of the ".f" that ends the text at from (1 to 9 digits; beyond 3, cut off).
+std::optional<int> isoMilliseconds(const QString& text, qsizetype from) {
+  if (from == text.size())
+    return 0;
+  const qsizetype digits = text.size() - from - 1;
+  if (text[from] != u'.' || digits < 1 || digits > 9 || isoNumber(text, from + 1, digits) < 0)
+    return std::nullopt;
+  return isoNumber(text, from + 1, std::min<qsizetype>(digits, 3)) *
+         (digits >= 3 ? 1 : digits == 2 ? 10 : 100);
+}
+
+} // namespace
+
+std::optional<TDateTime> fromIsoText(const QString& text) {
+  // YYYY-MM-DD, or YYYY-MM-DD HH:MM:SS[.fff] (a "T" separator is accepted too), and nothing more.
+  if ((text.size() != 10 && text.size() < 19) || text[4] != u'-' || text[7] != u'-')
+    return std::nullopt;
+  const int y = isoNumber(text, 0, 4), m = isoNumber(text, 5, 2), d = isoNumber(text, 8, 2);
+  if (y < 0 || m < 0 || d < 0 || !isValidDate(y, m, d))
+    return std::nullopt;
+  TDateTime value = encodeDate(y, m, d);
+  if (text.size() == 10)
+    return value;
+  if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':')
+    return std::nullopt;
+  const int h = isoNumber(text, 11, 2), n = isoNumber(text, 14, 2), s = isoNumber(text, 17, 2);
+  const std::optional<int> ms = isoMilliseconds(text, 19);
+  if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || !ms)
+    return std::nullopt;
+  return value + encodeTime(h, n, s, *ms);
 }
 
 } // namespace rtl
