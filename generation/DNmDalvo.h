@@ -52,8 +52,9 @@ public:
 private:
   friend struct SumarDiasHabilesProbe; // its tests call the private calendar routine
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
-  // The interface file's bytes: a line per record of the dataset, in the ANSI code page.
-  QByteArray ContenidoTXT(db::TDataSet& DataSet);
+  // The interface file's bytes into the file: a line per record of the dataset, in the ANSI
+  // code page.
+  void EscribirTXT(db::TDataSet& DataSet, PendingFile& file);
   // The complete interface file written and synced beside Arq, not yet in its place.
   PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
   void MarcarGenerados(int records);
@@ -63,7 +64,7 @@ private:
   struct SupportDocument {
     QString code, number, term, issued, due;
   };
-  void buildRecord(RecordRun& run, int movement, int total);
+  void buildRecord(RecordRun& run, int movement);
   SupportDocument supportDocument(RecordRun& run, rtl::TDateTime fecProc, const QString& sub1,
                                   const QString& sub2);
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);

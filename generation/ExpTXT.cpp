@@ -40,32 +40,45 @@ qsizetype lineWidth(const std::vector<int>& widths) {
 
 } // namespace
 
-QByteArray TDtmNmDalvo::ContenidoTXT(db::TDataSet& DataSet) {
+// The file is written a block at a time as the lines are made, so that no second copy of all
+// the records is ever held.
+void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
+  constexpr qsizetype kBlock = 1 << 20;
   const std::vector<int> widths = columnWidths(DataSet);
   AnsiEncoder encoder(ansiCodePage());
   const QString left = QStringLiteral("I");
   const QString blank = QStringLiteral(" ");
   QByteArray content;
-  content.reserve(DataSet.RecordCount() * (lineWidth(widths) + 1));
+  content.reserve(kBlock + 4 * (lineWidth(widths) + 2));
   QString line;
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+    if (content.size() >= kBlock) {
+      file.append(content);
+      content.resize(0);
+    }
     line.resize(0);
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
       const int width = widths[static_cast<size_t>(i)];
-      const QString text = DataSet.Fields(i).AsString();
-      line += width == kBare ? text : FormatoCampo(text, left, blank, width);
+      const qsizetype start = line.size();
+      DataSet.Fields(i).AppendAsString(line);
+      // A record's value mostly has its column's width already: it is taken as it stands.
+      if (width != kBare && line.size() - start != width) {
+        const QString text = line.sliced(start);
+        line.truncate(start);
+        line += FormatoCampo(text, left, blank, width);
+      }
     }
     line.chop(1); // the file carries one column less than the record
     encoder.appendLine(line, content);
   }
   encoder.finish(content);
-  return content;
+  file.append(content);
+  file.sync();
 }
 
 PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
-  const QByteArray content = ContenidoTXT(DataSet);
   PendingFile file(Arq);
-  file.write(content);
+  EscribirTXT(DataSet, file);
   return file;
 }
 

@@ -3,6 +3,7 @@
 
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
+#include "host/components/ReadSnapshot.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
@@ -75,28 +76,43 @@ struct MovementFields {
   db::TField &natTran, &valBase, &valTran, &obsErva;
 };
 
+// A movement's values, read again for every movement into the same texts, so that reading them
+// allocates nothing once the texts have grown to the longest values.
 struct Movement {
-  explicit Movement(const MovementFields& f)
-      : fecProc(f.fecProc.AsDateTime()), codCont(f.codCont.AsInteger()),
-        tipCont(f.tipCont.AsString()), codConc(f.codConc.Value()),
-        codConcNumber(f.codConc.AsInteger()), codTerc(f.codTerc.Value()),
-        ccoRela(f.ccoRela.AsString()),
-        codCuen(f.codCuen.AsString()), subCue{f.subCue[0]->AsString(), f.subCue[1]->AsString(),
-                                              f.subCue[2]->AsString(), f.subCue[3]->AsString(),
-                                              f.subCue[4]->AsString()},
-        natTran(f.natTran.AsString()), valBase(f.valBase.AsFloat()), valTran(f.valTran.AsFloat()),
-        obsErva(f.obsErva.AsString()) {}
-  rtl::TDateTime fecProc;
-  int codCont;
+  void read(const MovementFields& f) {
+    fecProc = f.fecProc.AsDateTime();
+    codCont = f.codCont.AsInteger();
+    text(tipCont, f.tipCont);
+    codConc = f.codConc.Value();
+    codConcNumber = codConc.isEmptyOrNull() ? 0 : codConc.toInt32();
+    codTerc = f.codTerc.Value();
+    text(ccoRela, f.ccoRela);
+    text(codCuen, f.codCuen);
+    for (size_t i = 0; i < subCue.size(); ++i)
+      text(subCue[i], *f.subCue[i]);
+    text(natTran, f.natTran);
+    valBase = f.valBase.AsFloat();
+    valTran = f.valTran.AsFloat();
+    text(obsErva, f.obsErva);
+  }
+
+  rtl::TDateTime fecProc = 0;
+  int codCont = 0;
   QString tipCont;
   rtl::Variant codConc;
-  int codConcNumber;
+  int codConcNumber = 0;
   rtl::Variant codTerc;
   QString ccoRela, codCuen;
   std::array<QString, 5> subCue;
   QString natTran;
-  double valBase, valTran;
+  double valBase = 0, valTran = 0;
   QString obsErva;
+
+private:
+  static void text(QString& value, const db::TField& field) {
+    value.resize(0);
+    field.AppendAsString(value);
+  }
 };
 
 // A text produced from a key once and kept for the rest of the run.
@@ -133,8 +149,8 @@ struct Withholding {
 // What a run finds once instead of for every movement: the fields by name, the texts that are
 // the same in every record, and the texts already made from a date or a code.
 struct TDtmNmDalvo::RecordRun {
-  explicit RecordRun(TDtmNmDalvo& dtm)
-      : movement(*dtm.QryNmNcmov),
+  RecordRun(TDtmNmDalvo& dtm, int total)
+      : movement(*dtm.QryNmNcmov), ofTotal(QStringLiteral(" / ") + QString::number(total)),
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
                                           QStringLiteral(" "), 17)) {
     for (int i = 0; i < kRecordFields; ++i)
@@ -152,6 +168,8 @@ struct TDtmNmDalvo::RecordRun {
   }
 
   MovementFields movement;
+  QString ofTotal; // " / " and the count of movements, the end of every item's name
+  Movement current;
   Withholding withholding;
   std::array<db::TField*, kRecordFields> record{};
 
@@ -162,6 +180,9 @@ struct TDtmNmDalvo::RecordRun {
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
   TextCache<double> dates, hyphenDates, periods, thirdParties;
+  // The account and profit-centre columns by value: a run has few of them.
+  TextCache<QString> accounts, profitCentres;
+  QString observation; // the description and period of the record being built
 
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
@@ -284,21 +305,27 @@ void TDtmNmDalvo::LLenarCDS() {
   dueDates_.clear();
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
-  RecordRun run(*this);
+  RecordRun run(*this, total);
+  // Every record from one view of the data: a set-up changed during the run cannot give half
+  // the records one name and half another.
+  ReadSnapshot snapshot(*FrmNmDalvo->DCOMCnction);
   int movement = 0;
   while (!QryNmNcmov->Eof() && FrmInfoP50->ContinuarProceso()) {
-    buildRecord(run, ++movement, total);
+    buildRecord(run, ++movement);
     QryNmNcmov->Next();
   }
+  snapshot.end();
   FrmInfoP50->Finalizar();
   vcl::ProcessMessages();
 }
 
-void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
-  const Movement m(run.movement);
+void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
+  run.current.read(run.movement);
+  const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
-  FrmInfoP50->NombreItemActual(QString::asprintf("Registro No: %d / %d", movement, total));
+  FrmInfoP50->NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
+                               run.ofTotal);
   CdsPlano.Append();
 
   const auto left = [this](const QString& value, int width) {
@@ -312,8 +339,10 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
   run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
   run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
-  run.set(CodCuen, left(m.codCuen, 16));
-  run.set(CenUtil, FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16));
+  run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, 16); }));
+  run.set(CenUtil, run.profitCentres.get(m.ccoRela, [&] {
+    return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16);
+  }));
   run.set(CodTerc, m.codTerc.isEmptyOrNull() ? run.noThirdParty
                                              : run.thirdParties.get(m.codTerc.toDouble(), [&] {
                                                  return FormatoCampo(thirdPartyText(m.codTerc),
@@ -345,7 +374,11 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement, int total) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period =
       run.periods.get(m.fecProc, [&] { return dateText("yyyy-mm", m.fecProc); });
-  run.set(ObsErva, left(rtl::trimBlanks(description(*this, m)).toString() + u' ' + period, 64));
+  run.observation.resize(0);
+  run.observation.append(rtl::trimBlanks(description(*this, m)));
+  run.observation.append(u' ');
+  run.observation.append(period);
+  run.set(ObsErva, left(run.observation, 64));
   run.set(ConTabi, run.conTabi);
 
   FrmInfoP50->ItemActualTerminado();

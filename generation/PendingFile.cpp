@@ -53,7 +53,12 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)), committed_(other.committed_), kept_(other.kept_) {}
 
 void PendingFile::write(const QByteArray& bytes) {
-  const char* data = bytes.constData();
+  append(bytes);
+  sync();
+}
+
+void PendingFile::append(QByteArrayView bytes) {
+  const char* data = bytes.data();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd_, data, static_cast<size_t>(left));
@@ -64,6 +69,9 @@ void PendingFile::write(const QByteArray& bytes) {
     data += n;
     left -= n;
   }
+}
+
+void PendingFile::sync() {
   if (::fsync(fd_) != 0)
     fail(QStringLiteral("escribir"), errno);
 }

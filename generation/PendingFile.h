@@ -17,6 +17,9 @@ public:
 
   // Appends the bytes and syncs the file to disk.
   void write(const QByteArray& bytes);
+  // Appends the bytes; sync() puts everything appended on the disk.
+  void append(QByteArrayView bytes);
+  void sync();
   // Renames the temporary over the target. A failure names the target, the reason and, when
   // the temporary is kept, where it is.
   void commit();

@@ -94,6 +94,20 @@ db::DataPacket AppServer::GetRecords(const QString& provider, const QString& com
   }
 }
 
+void AppServer::BeginSnapshot() {
+  if (snapshot_)
+    throw rtl::Exception(QStringLiteral("Ya hay una lectura consistente en curso"));
+  database_->beginSnapshot();
+  snapshot_ = true;
+}
+
+void AppServer::EndSnapshot() {
+  if (!snapshot_)
+    return;
+  snapshot_ = false;
+  database_->commit();
+}
+
 rtl::Variant AppServer::Invoke(const QString& method, const std::vector<rtl::Variant*>& args) {
   if (method.compare(QLatin1String("EjecutarSQL"), Qt::CaseInsensitive) != 0)
     throw rtl::Exception(QStringLiteral("El servidor no tiene el método %1").arg(method));
@@ -120,6 +134,9 @@ int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Va
 void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant& expected) {
   if (items.empty())
     throw rtl::Exception(QStringLiteral("No se recibió la sentencia a ejecutar"));
+  if (snapshot_)
+    throw rtl::Exception(
+        QStringLiteral("No se puede modificar la base de datos durante una lectura consistente"));
   Transaction tx(*database_);
   Statement& stmt = database_->prepare(items[0].toString());
   const QStringList& names = stmt.parameterNames();

@@ -22,6 +22,12 @@ public:
   db::DataPacket GetRecords(const QString& provider, const QString& commandText,
                             const db::TParams& params);
 
+  // One read-only view of the data for the requests until it ends; a remote method that writes
+  // fails meanwhile. A second one while the first is open is refused.
+  void BeginSnapshot();
+  void EndSnapshot();
+  bool InSnapshot() const { return snapshot_; }
+
   rtl::Variant Invoke(const QString& method, const std::vector<rtl::Variant*>& args) override;
 
   // The remote method: runs one statement (element 0 of the first argument) with elements 1..n
@@ -47,6 +53,7 @@ private:
   std::unique_ptr<Database> database_;
   QHash<QString, QString> statements_; // lower-cased provider -> held statement (may be empty)
   QHash<QString, int> requests_;
+  bool snapshot_ = false;
 };
 
 } // namespace appserver

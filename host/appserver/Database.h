@@ -69,6 +69,9 @@ public:
   // A transaction that changes rows it has just read: no other connection can change them in
   // between (the write lock is taken at once, or the change fails on a concurrent update).
   virtual void beginGuarded() = 0;
+  // A read-only transaction, ended by commit or rollback: every statement in it sees the data
+  // as they stood at its first read.
+  virtual void beginSnapshot() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };

@@ -154,6 +154,85 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
   return results;
 }
 
+void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
+                                   const QString& context) {
+  const PostgresScope scope = statementScope(inTransaction(), true);
+  const auto command = [this](const char* sql) {
+    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  };
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (const char* sql : scope.before)
+    sent = sent && command(sql) == 1;
+  sent = sent && send(conn_) == 1;
+  if (scope.after)
+    sent = sent && command(scope.after) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+  rowsAfter_ = scope.after;
+  rowsUndo_ = scope.undo;
+  rowsOpen_ = true;
+  if (!sent)
+    abandonRows(context, nullptr);
+  for (size_t i = 0; i < scope.before.size(); ++i) { // each gives one result, then none
+    PostgresResult r(PQgetResult(conn_));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      abandonRows(context, r.get());
+    PostgresResult(PQgetResult(conn_));
+  }
+  PQsetSingleRowMode(conn_); // refused, the rows come in one result, as without it
+}
+
+PostgresResult PostgresConnection::nextRow(const QString& context) {
+  PostgresResult r(PQgetResult(conn_));
+  const ExecStatusType status = PQresultStatus(r.get());
+  if (r && status == PGRES_SINGLE_TUPLE)
+    return r;
+  if (!r || status != PGRES_TUPLES_OK)
+    abandonRows(context, r.get());
+  PostgresResult(PQgetResult(conn_)); // none: the end of the query's results
+  if (rowsAfter_) {
+    PostgresResult closing(PQgetResult(conn_));
+    if (!closing || PQresultStatus(closing.get()) != PGRES_COMMAND_OK)
+      abandonRows(context, closing.get());
+    PostgresResult(PQgetResult(conn_));
+  }
+  endPipeline();
+  return r;
+}
+
+void PostgresConnection::finishRows() {
+  if (rowsOpen_)
+    endPipeline();
+}
+
+void PostgresConnection::endPipeline() {
+  // A none follows every command's results; two in a row mean the session gives nothing more.
+  for (int nones = 0; nones < 2;) {
+    PostgresResult r(PQgetResult(conn_));
+    if (!r) {
+      ++nones;
+      continue;
+    }
+    nones = 0;
+    if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+      break;
+  }
+  PQexitPipelineMode(conn_);
+  rowsOpen_ = false;
+}
+
+void PostgresConnection::abandonRows(const QString& context, const pg_result* result) {
+  const QString message = [&] {
+    try {
+      fail(context, result);
+    } catch (const rtl::Exception& e) {
+      return e.message();
+    }
+  }();
+  endPipeline();
+  undo(rowsUndo_);
+  throw rtl::Exception(message);
+}
+
 // The statement's own error is the one to report; a failing undo (a lost connection, say)
 // would only hide it.
 void PostgresConnection::undo(const char* commands) {

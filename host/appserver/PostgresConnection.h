@@ -35,6 +35,15 @@ public:
   // scope and raises with the context.
   PostgresResult runScoped(bool query, const std::function<int(pg_conn*)>& send,
                            const QString& context);
+  // A query's rows as they arrive, one result a row where the server allows it, so that a large
+  // answer is never held whole; the commands of its scope go in the same round trip. Until the
+  // last row (or finishRows) the connection serves nothing else.
+  void startRows(const std::function<int(pg_conn*)>& send, const QString& context);
+  // The next result: one row, or the last one (PGRES_TUPLES_OK, the scope then closed). A
+  // failure undoes the scope and raises with the context.
+  PostgresResult nextRow(const QString& context);
+  // Reads and drops what is left of the rows, for a reader that stops early.
+  void finishRows();
   // The result when it reports success; otherwise raises with the context and the reason.
   PostgresResult check(PostgresResult result, const QString& context) const;
   [[noreturn]] void fail(const QString& context, const pg_result* result) const;
@@ -43,9 +52,15 @@ private:
   std::vector<PostgresResult> pipeline(const std::vector<const char*>& before,
                                        const std::function<int(pg_conn*)>& send, const char* after);
   void undo(const char* commands);
+  // Reads up to the pipeline's sync point and leaves pipeline mode.
+  void endPipeline();
+  [[noreturn]] void abandonRows(const QString& context, const pg_result* result);
   QString withoutPassword(QString message) const;
 
   pg_conn* conn_ = nullptr;
+  const char* rowsAfter_ = nullptr; // the open rows' closing command and undo
+  const char* rowsUndo_ = nullptr;
+  bool rowsOpen_ = false;
 };
 
 } // namespace appserver

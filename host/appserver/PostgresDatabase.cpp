@@ -32,16 +32,20 @@ void PostgresDatabase::executeScript(const QString& script) {
 // The server only warns about a misplaced BEGIN, COMMIT or ROLLBACK; the embedded engine fails,
 // and so do we.
 void PostgresDatabase::begin() {
-  beginWith(QStringLiteral("BEGIN"));
+  start(QStringLiteral("BEGIN"));
+}
+
+void PostgresDatabase::beginSnapshot() {
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 }
 
 // One snapshot for the whole transaction: a row that another connection changes after it was
 // read here makes the change of it fail instead of going through unseen.
 void PostgresDatabase::beginGuarded() {
-  beginWith(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
 }
 
-void PostgresDatabase::beginWith(const QString& statement) {
+void PostgresDatabase::start(const QString& statement) {
   if (connection_.inTransaction())
     throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
   connection_.run(statement);

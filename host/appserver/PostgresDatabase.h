@@ -22,12 +22,13 @@ public:
   void executeScript(const QString& script) override;
   void begin() override;
   void beginGuarded() override;
+  void beginSnapshot() override;
   void commit() override;
   void rollback() override;
 
 private:
   void requireTransaction() const;
-  void beginWith(const QString& statement);
+  void start(const QString& statement);
 
   PostgresConnection connection_;
   QHash<QString, std::shared_ptr<PostgresStatement>> statements_;

@@ -45,24 +45,47 @@ void PostgresStatement::bind(int index, const rtl::Variant& value) {
   values_[static_cast<size_t>(index)] = postgresParameter(value);
 }
 
-PostgresResult PostgresStatement::run() {
+int PostgresStatement::send(pg_conn* conn) const {
   std::vector<const char*> values;
   for (const auto& v : values_)
     values.push_back(v ? v->constData() : nullptr);
+  return PQsendQueryPrepared(conn, name_.constData(), static_cast<int>(values.size()),
+                             values.data(), nullptr, nullptr, 0);
+}
+
+PostgresResult PostgresStatement::run() {
   return connection_.runScoped(
-      query_,
-      [&](pg_conn* conn) {
-        return PQsendQueryPrepared(conn, name_.constData(), static_cast<int>(values.size()),
-                                   values.data(), nullptr, nullptr, 0);
-      },
+      query_, [this](pg_conn* conn) { return send(conn); },
       QStringLiteral("Error al ejecutar la sentencia"));
 }
 
 bool PostgresStatement::next() {
+  if (query_)
+    return nextRow();
   if (!result_)
     result_ = run();
   ++row_;
   return row_ < PQntuples(result_.get());
+}
+
+// A large answer (the movements of a run) is never held whole, here or in libpq.
+bool PostgresStatement::nextRow() {
+  const QString context = QStringLiteral("Error al ejecutar la sentencia");
+  if (!streaming_ && !lastResult_) {
+    connection_.startRows([this](pg_conn* conn) { return send(conn); }, context);
+    streaming_ = true;
+  }
+  while (!result_ || ++row_ >= PQntuples(result_.get())) {
+    if (lastResult_)
+      return false;
+    result_ = connection_.nextRow(context);
+    row_ = -1;
+    if (PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {
+      lastResult_ = true;
+      streaming_ = false;
+    }
+  }
+  return true;
 }
 
 rtl::Variant PostgresStatement::value(int index) const {
@@ -80,6 +103,10 @@ long long PostgresStatement::rowsAffected() const {
 }
 
 void PostgresStatement::reset() {
+  if (streaming_)
+    connection_.finishRows();
+  streaming_ = false;
+  lastResult_ = false;
   result_.reset();
   row_ = -1;
 }

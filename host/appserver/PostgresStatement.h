@@ -1,6 +1,6 @@
 #pragma once
-// A statement prepared on the PostgreSQL server, its parameters sent as text. Running it reads
-// the whole result at once; the rows are then walked here.
+// A statement prepared on the PostgreSQL server, its parameters sent as text. A query's rows are
+// read as they arrive, one at a time; any other statement's result is read at once.
 #include <QByteArray>
 #include <optional>
 #include <vector>
@@ -27,7 +27,9 @@ public:
 
 private:
   void describe();
+  int send(pg_conn* conn) const;
   PostgresResult run();
+  bool nextRow();
 
   PostgresConnection& connection_;
   QByteArray name_;
@@ -37,6 +39,8 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
+  bool streaming_ = false; // a query's rows are being read
+  bool lastResult_ = false; // result_ is the query's last
 };
 
 } // namespace appserver

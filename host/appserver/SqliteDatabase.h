@@ -20,6 +20,8 @@ public:
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }
   void beginGuarded() override { execute(QStringLiteral("BEGIN IMMEDIATE")); }
+  // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
+  void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 

@@ -3,6 +3,19 @@
 #include "host/components/SDCOMConnection.h"
 #include "platform/rtl/Exception.h"
 
+namespace {
+
+bool sameNames(const db::TParams& params, const std::vector<QString>& names) {
+  if (static_cast<size_t>(params.Count()) != names.size())
+    return false;
+  for (int i = 0; i < params.Count(); ++i)
+    if (params[i].Name() != names[static_cast<size_t>(i)])
+      return false;
+  return true;
+}
+
+} // namespace
+
 SClientDataSet::SClientDataSet(const QString& name, QObject* owner)
     : QObject(owner), db::TClientDataSet(name) {
   setObjectName(name);
@@ -22,9 +35,18 @@ void SClientDataSet::AddSQL(const QString& line) {
   paramsStale_ = true;
 }
 
+// A statement set again as it was (a routine that rebuilds its statement on every call), with
+// the parameters still those read from it, keeps them: reading them again would give the same
+// list and values.
 db::TParams& SClientDataSet::parsedParams() const {
   if (paramsStale_) {
-    params_.ParseStatement(commandText_);
+    if (!parsedText_ || commandText_ != *parsedText_ || !sameNames(params_, parsedNames_)) {
+      params_.ParseStatement(commandText_);
+      parsedText_ = commandText_;
+      parsedNames_.clear();
+      for (const db::TParam& p : params_)
+        parsedNames_.push_back(p.Name());
+    }
     paramsStale_ = false;
   }
   return params_;
@@ -42,5 +64,5 @@ db::DataPacket SClientDataSet::OpenCursor() {
     throw rtl::Exception(QStringLiteral("%1: Falta la conexión remota").arg(Name()));
   if (ProviderName.isEmpty())
     throw rtl::Exception(QStringLiteral("%1: Falta el nombre del proveedor").arg(Name()));
-  return RemoteServer->Server().GetRecords(ProviderName, commandText_, parsedParams());
+  return RemoteServer->GetRecords(ProviderName, commandText_, parsedParams());
 }

@@ -3,6 +3,8 @@
 // its remote connection, sent with its command text and parameter values.
 #include <QObject>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 #include "host/components/ComponentsExport.h"
 #include "platform/db/ClientDataSet.h"
@@ -41,6 +43,8 @@ private:
 
   mutable db::TParams params_;
   mutable bool paramsStale_ = false; // the statement changed since the parameters were read
+  mutable std::optional<QString> parsedText_; // the statement they were last read from
+  mutable std::vector<QString> parsedNames_;  // and the names read
   QString commandText_;
   QStringList sql_;
 };

@@ -150,6 +150,12 @@ rtl::Variant TDataSet::CurrentValue(int column) const {
   return rows_[rowIndex(cursor_)].at(column);
 }
 
+bool TDataSet::AppendCurrentText(int column, QString& out) const {
+  if (state_ == DataSetState::Insert || !Active() || IsEmpty())
+    return false;
+  return rows_[rowIndex(cursor_)].appendText(column, out);
+}
+
 void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
   if (state_ == DataSetState::Insert) {
     insertBuffer_.at(static_cast<size_t>(column)) = std::move(value);

@@ -77,6 +77,8 @@ public:
   // there is none.
   rtl::Variant CurrentValue(int column) const;
   void SetCurrentValue(int column, rtl::Variant value);
+  // Appends the current text value of a column of a stored row to out; false otherwise.
+  bool AppendCurrentText(int column, QString& out) const;
   // A visible row by position, without moving the cursor (for grids).
   const Row& RowAt(int pos) const { return rows_[rowIndex(pos)]; }
 

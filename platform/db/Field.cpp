@@ -28,6 +28,12 @@ QString TField::TextOf(const rtl::Variant& v) const {
   return v.toString();
 }
 
+void TField::AppendAsString(QString& out) const {
+  if (def_.type == FieldType::Date || def_.type == FieldType::DateTime ||
+      !dataSet_.AppendCurrentText(index_, out))
+    out += AsString();
+}
+
 void TField::SetAsString(const QString& text) {
   switch (def_.type) {
   case FieldType::SmallInt:

@@ -29,6 +29,8 @@ public:
 
   // Text of the value: empty for null, dates in the user's short date format.
   QString AsString() const { return TextOf(Value()); }
+  // Appends AsString() to out, for a text without making a text object of it on the way.
+  void AppendAsString(QString& out) const;
   // The text this field shows for a value of its type.
   QString TextOf(const rtl::Variant& value) const;
   void SetAsString(const QString& text);

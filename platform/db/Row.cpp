@@ -1,6 +1,7 @@
 #include "platform/db/Row.h"
 
 #include <QLatin1StringView>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -11,7 +12,8 @@ namespace db {
 // value from the start of the block, then the values. A value is a tag (its kind in the low
 // bits) and what the kind needs: a whole number in 1, 2, 4 or 8 bytes, a floating value in 8, a
 // text as its length and its characters (one byte each when all are Latin-1, else two), an
-// array as its length and its items.
+// array as its length and its items. A one-byte text with blanks around it (a value brought to
+// its column's width) keeps the counts of its leading and trailing blanks instead of them.
 namespace {
 
 using rtl::Variant;
@@ -20,6 +22,8 @@ using rtl::VarKind;
 constexpr size_t kHeader = 4 + 2 + 1;
 constexpr unsigned char kKindMask = 0x1f;
 constexpr unsigned char kWideText = 0x20;
+constexpr unsigned char kPaddedText = 0x40;
+constexpr size_t kLeastPadding = 4; // fewer blanks are kept as they are
 constexpr int kSizeShift = 5; // integers: log2 of their byte count, in the bits above the kind
 
 VarKind kindOf(unsigned char tag) {
@@ -27,10 +31,7 @@ VarKind kindOf(unsigned char tag) {
 }
 
 bool isLatin1(QStringView text) {
-  for (QChar c : text)
-    if (c.unicode() > 0xff)
-      return false;
-  return true;
+  return QtPrivate::isLatin1(text);
 }
 
 int integerSizeLog2(std::int64_t v) {
@@ -71,6 +72,40 @@ const unsigned char* getLength(const unsigned char* p, size_t& n) {
   }
 }
 
+// A one-byte text as stored: blanks before, the characters, blanks after.
+struct NarrowText {
+  size_t lead = 0, length = 0, trail = 0;
+  const unsigned char* chars = nullptr;
+  size_t size() const { return lead + length + trail; }
+};
+
+// Reads a one-byte text after its tag; gives where the next value starts.
+const unsigned char* getNarrow(const unsigned char* p, unsigned char tag, NarrowText& text) {
+  text = NarrowText{};
+  if (tag & kPaddedText) {
+    p = getLength(p, text.lead);
+    p = getLength(p, text.trail);
+  }
+  p = getLength(p, text.length);
+  text.chars = p;
+  return p + text.length;
+}
+
+// The blanks around a text, or none when too few to be worth keeping as counts.
+struct Padding {
+  size_t lead = 0, trail = 0;
+};
+
+Padding paddingOf(QStringView s) {
+  Padding pad;
+  const auto n = static_cast<size_t>(s.size());
+  while (pad.lead < n && s[static_cast<qsizetype>(pad.lead)] == u' ')
+    ++pad.lead;
+  while (pad.lead + pad.trail < n && s[static_cast<qsizetype>(n - 1 - pad.trail)] == u' ')
+    ++pad.trail;
+  return pad.lead + pad.trail >= kLeastPadding ? pad : Padding{};
+}
+
 size_t packedSize(const Variant& v) {
   if (v.isInteger())
     return 1 + (size_t{1} << integerSizeLog2(v.toInt64()));
@@ -80,9 +115,14 @@ size_t packedSize(const Variant& v) {
   case VarKind::Boolean:
     return 2;
   case VarKind::String: {
-    const QString s = v.toString();
+    const QString& s = *v.text();
     const size_t n = static_cast<size_t>(s.size());
-    return 1 + lengthSize(n) + (isLatin1(s) ? n : 2 * n);
+    if (!isLatin1(s))
+      return 1 + lengthSize(n) + 2 * n;
+    const Padding pad = paddingOf(s);
+    const size_t chars = n - pad.lead - pad.trail;
+    return 1 + (pad.lead + pad.trail ? lengthSize(pad.lead) + lengthSize(pad.trail) : 0) +
+           lengthSize(chars) + chars;
   }
   case VarKind::Array: {
     size_t total = 1 + lengthSize(v.items().size());
@@ -115,16 +155,24 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
     *p++ = v.toBool() ? 1 : 0;
     return p;
   case VarKind::String: {
-    const QString s = v.toString();
-    const bool narrow = isLatin1(s);
-    if (!narrow)
+    const QString& s = *v.text();
+    if (!isLatin1(s)) {
       p[-1] |= kWideText;
-    p = putLength(p, static_cast<size_t>(s.size()));
-    if (!narrow) {
+      p = putLength(p, static_cast<size_t>(s.size()));
       std::memcpy(p, s.utf16(), 2 * static_cast<size_t>(s.size()));
       return p + 2 * s.size();
     }
-    for (QChar c : s)
+    const Padding pad = paddingOf(s);
+    if (pad.lead + pad.trail) {
+      p[-1] |= kPaddedText;
+      p = putLength(p, pad.lead);
+      p = putLength(p, pad.trail);
+    }
+    const QStringView chars =
+        QStringView(s).sliced(static_cast<qsizetype>(pad.lead),
+                              s.size() - static_cast<qsizetype>(pad.lead + pad.trail));
+    p = putLength(p, static_cast<size_t>(chars.size()));
+    for (QChar c : chars)
       *p++ = static_cast<unsigned char>(c.unicode());
     return p;
   }
@@ -136,6 +184,14 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
   default:
     return p;
   }
+}
+
+void appendNarrow(const NarrowText& text, QString& out) {
+  qsizetype at = out.size();
+  out.resize(at + static_cast<qsizetype>(text.size()), u' ');
+  QChar* p = out.data() + at + static_cast<qsizetype>(text.lead);
+  for (size_t i = 0; i < text.length; ++i)
+    p[i] = QChar(text.chars[i]);
 }
 
 const unsigned char* unpack(const unsigned char* p, Variant& out) {
@@ -166,16 +222,20 @@ const unsigned char* unpack(const unsigned char* p, Variant& out) {
     out = Variant(*p != 0);
     return p + 1;
   case VarKind::String: {
-    size_t n;
-    p = getLength(p, n);
     if (tag & kWideText) {
+      size_t n;
+      p = getLength(p, n);
       QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
       std::memcpy(s.data(), p, 2 * n);
       out = Variant(s);
       return p + 2 * n;
     }
-    out = Variant(QString::fromLatin1(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)));
-    return p + n;
+    NarrowText text;
+    p = getNarrow(p, tag, text);
+    QString s;
+    appendNarrow(text, s);
+    out = Variant(s);
+    return p;
   }
   case VarKind::Array: {
     size_t n;
@@ -279,6 +339,22 @@ rtl::Variant Row::at(int column) const {
   return value;
 }
 
+bool Row::appendText(int column, QString& out) const {
+  const unsigned char* p = entry(column);
+  if (!p || kindOf(*p) != VarKind::String)
+    return false;
+  if (*p & kWideText) {
+    size_t n;
+    const unsigned char* chars = getLength(p + 1, n);
+    out.append(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(n));
+    return true;
+  }
+  NarrowText text;
+  getNarrow(p + 1, *p, text);
+  appendNarrow(text, out);
+  return true;
+}
+
 // Locate and filters compare many rows: a one-byte text is compared where it lies.
 bool Row::equals(int column, const rtl::Variant& value) const {
   const unsigned char* p = entry(column);
@@ -286,11 +362,20 @@ bool Row::equals(int column, const rtl::Variant& value) const {
     return at(column) == value;
   if (!value.isString())
     return false;
-  const QString text = value.toString();
-  size_t n;
-  const unsigned char* chars = getLength(p + 1, n);
-  return static_cast<size_t>(text.size()) == n &&
-         QLatin1StringView(reinterpret_cast<const char*>(chars), static_cast<qsizetype>(n)) == text;
+  const QString& text = *value.text();
+  NarrowText stored;
+  getNarrow(p + 1, *p, stored);
+  if (static_cast<size_t>(text.size()) != stored.size())
+    return false;
+  const QStringView view(text);
+  const auto blanks = [](QStringView part) {
+    return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u' '; });
+  };
+  const auto lead = static_cast<qsizetype>(stored.lead);
+  const auto length = static_cast<qsizetype>(stored.length);
+  return blanks(view.first(lead)) && blanks(view.sliced(lead + length)) &&
+         QLatin1StringView(reinterpret_cast<const char*>(stored.chars), length) ==
+             view.sliced(lead, length);
 }
 
 void Row::set(int column, const rtl::Variant& value) {

@@ -27,6 +27,9 @@ public:
   // The value of a column, as it was stored (a column past the end is null).
   rtl::Variant at(int column) const;
   rtl::Variant operator[](int column) const { return at(column); }
+  // Appends a text value to out where it lies, without making a text object of it; false (out
+  // unchanged) when the value is not a text.
+  bool appendText(int column, QString& out) const;
   // As rtl::Variant's equality, without unpacking a text.
   bool equals(int column, const rtl::Variant& value) const;
   // Packs the row anew with one value changed.

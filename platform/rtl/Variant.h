@@ -63,6 +63,8 @@ public:
   std::int32_t toInt32() const { return static_cast<std::int32_t>(toInt64()); }
   double toDouble() const;
   QString toString() const;
+  // The text of a String value where it lies, without a copy; null for any other kind.
+  const QString* text() const { return isString() ? &std::get<QString>(value_) : nullptr; }
   bool toBool() const;
   const VariantArray& items() const;
   VariantArray& items();

@@ -450,6 +450,37 @@ TEST_P(GenerationRun, AMovementEnteringTheRangeDuringTheRunMakesTheUpdateRefuse)
   expectUnchanged(before);
 }
 
+// Every record comes from the data as the build first read them: a concept renamed by another
+// user during the run names no record, though its name is asked again after the change (the
+// concepts alternate, and an answer is kept only from its second request on). A run that fails
+// ends its snapshot as well: the next one marks.
+TEST_P(GenerationRun, ANameChangedDuringTheRunNamesNoRecordAndAFailedRunEndsItsSnapshot) {
+  db.exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) "
+                         "VALUES (1, 13, 'PRIMA')"));
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CONC = 13 WHERE COD_CUEN IN "
+                         "('510502', '510504', '510506', '510508', '510510')"));
+  openMovements();
+  WhenShown rename(QStringLiteral("Registro No: 2 / 10"), [&] {
+    db.exec(QStringLiteral("UPDATE NM_CONCE SET NOM_CONC = 'SALARIO' WHERE COD_CONC = 12"));
+  });
+  ASSERT_EQ(run(false), QString());
+  ASSERT_TRUE(rename.done());
+  const QStringList lines = linesOf(path);
+  EXPECT_EQ(lines.filter(QStringLiteral("SUELDO 2024-01")).size(), 5) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("PRIMA 2024-01")).size(), 5);
+
+  dtm().QryNmConce->AfterOpen = [](db::TDataSet&) {
+    throw rtl::Exception(QStringLiteral("sin conceptos"));
+  };
+  EXPECT_EQ(run(true), QStringLiteral("Error al generar el plano: sin conceptos"));
+  dtm().QryNmConce->AfterOpen = nullptr;
+  ASSERT_EQ(run(true), QString());
+  EXPECT_EQ(linesOf(path).filter(QStringLiteral("SALARIO 2024-01")).size(), 5);
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
+      10);
+}
+
 TEST_P(GenerationRun, AZeroResultIsSuccessWhateverTheThirdArgumentHolds) {
   WatchedServer& server = watchServer();
   server.answer = [](Variant&, Variant& error) { error = Variant(QStringLiteral("aviso")); };

@@ -818,7 +818,8 @@ TEST_F(LLenarCDSTest, TotalAbove65535) {
 
 // The server is asked only what changes: the base indicator for every movement, names when the
 // concept or the account changes, accumulations for withholding concepts, the calendar once per
-// base date, and nothing else.
+// base date, and nothing else. Within the run's snapshot a request asked twice is answered from
+// memory from then on: the base indicator of the two accounts reaches the server four times.
 TEST_F(LLenarCDSTest, RequestsPerMovement) {
   const Mov movements[] = {
       {.day = 1, .conc = 10, .cuen = "X", .sub1 = "CC01"},
@@ -836,22 +837,23 @@ TEST_F(LLenarCDSTest, RequestsPerMovement) {
   dtm().gBoBasRete = true;
   ProgressWindow window;
   dtm().LLenarCDS();
-  EXPECT_EQ(requests("DtsPNcmco"), 7);
+  EXPECT_EQ(requests("DtsPNcmco"), 4);
   EXPECT_EQ(requests("DtsPNmConce"), 4);
   EXPECT_EQ(requests("DtsPNmNcmco"), 3);
   EXPECT_EQ(requests("DtsPNmAcumu"), 3);
   EXPECT_EQ(requests("DtsPGeneral"), 3);
-  EXPECT_EQ(module->server().TotalRequests(), 20);
+  EXPECT_EQ(module->server().TotalRequests(), 17);
 
-  // A second run asks the calendar again; the names stay open with the last movement's values.
+  // A second run asks the calendar again, and the server what the first run's snapshot knew; the
+  // names stay open with the last movement's values.
   module->server().ResetRequestCounts();
   dtm().LLenarCDS();
-  EXPECT_EQ(requests("DtsPNcmco"), 7);
+  EXPECT_EQ(requests("DtsPNcmco"), 4);
   EXPECT_EQ(requests("DtsPNmConce"), 4);
   EXPECT_EQ(requests("DtsPNmNcmco"), 2);
   EXPECT_EQ(requests("DtsPNmAcumu"), 3);
   EXPECT_EQ(requests("DtsPGeneral"), 3);
-  EXPECT_EQ(module->server().TotalRequests(), 19);
+  EXPECT_EQ(module->server().TotalRequests(), 16);
   EXPECT_EQ(field(1, "FEC_VENC"), QStringLiteral("08/03/2024"));
   EXPECT_EQ(field(2, "FEC_VENC"), QStringLiteral("11/03/2024"));
   EXPECT_EQ(field(6, "FEC_VENC"), QStringLiteral("22/03/2024"));

@@ -312,6 +312,41 @@ TEST_P(AppServerTest, AQueryInATransactionSeesItsRowsAndLeavesItAbleToWrite) {
   EXPECT_THROW(d.commit(), rtl::Exception); // none open
 }
 
+// Rows are read as they arrive: a reader that stops after the first, or a query that fails after
+// some rows, leaves the session answering and writing, inside a transaction or outside.
+TEST_P(AppServerTest, AQueryStoppedEarlyOrFailingMidwayLeavesTheSessionUsable) {
+  appserver::Database& d = server->database();
+  for (int code = 3; code <= 300; ++code)
+    db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'E')"),
+            {Variant::int16(code)});
+  const QString all = QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR");
+  const auto stopAfterFirst = [&] {
+    appserver::Statement& s = d.prepare(all);
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toInt64(), 1);
+    s.reset();
+  };
+  stopAfterFirst();
+  EXPECT_EQ(query(all).rows.size(), 300u);
+  server->BeginSnapshot();
+  stopAfterFirst();
+  EXPECT_EQ(query(all).rows.size(), 300u);
+  server->EndSnapshot();
+  if (GetParam() == Engine::Postgres) { // the embedded engine divides by zero into a null
+    const QString failing =
+        QStringLiteral("SELECT 10 / (COD_EMPR - 150) FROM GN_EMPRE ORDER BY COD_EMPR");
+    EXPECT_THROW(query(failing), rtl::Exception);
+    server->BeginSnapshot();
+    EXPECT_THROW(query(failing), rtl::Exception);
+    EXPECT_EQ(query(all).rows.size(), 300u);
+    server->EndSnapshot();
+  }
+  appserver::Transaction tx(d);
+  d.prepare(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR > 2")).next();
+  tx.commit();
+  EXPECT_EQ(count("GN_EMPRE"), 2);
+}
+
 class StateUpdate : public AppServerTest {
 protected:
   int run(const rtl::Variant& expected, QString& error) {
@@ -324,6 +359,26 @@ protected:
     return server->EjecutarSQL(args, expected, error);
   }
 };
+
+// Within a snapshot another user's committed change is not seen, and nothing can be written;
+// once it ends, the change is seen and writing works again.
+TEST_P(StateUpdate, ASnapshotSeesTheDataOfItsFirstReadAndRefusesWrites) {
+  movement(dt(2024, 1, 1));
+  const QString companies = QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2");
+  server->BeginSnapshot();
+  EXPECT_THROW(server->BeginSnapshot(), rtl::Exception);
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("OTRA"));
+  db.exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'CAMBIADA' WHERE COD_EMPR = 2"));
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("OTRA"));
+  QString error;
+  EXPECT_EQ(run(Variant(rtl::VariantArray{}), error), 1);
+  EXPECT_EQ(error, QStringLiteral(
+                       "No se puede modificar la base de datos durante una lectura consistente"));
+  server->EndSnapshot();
+  EXPECT_EQ(query(companies).rows.at(0)[0], Variant("CAMBIADA"));
+  error.clear();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(1)}), error), 0) << error.toStdString();
+}
 
 TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
   movement(dt(2024, 1, 1));

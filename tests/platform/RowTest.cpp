@@ -99,6 +99,42 @@ TEST(Row, EqualsAsVariants) {
     EXPECT_EQ(row.equals(c.column, c.value), c.equal) << c.name;
 }
 
+// Texts brought to a column's width keep their blanks as counts: every shape of blanks comes
+// back exactly, compares exactly (a blank more or less is another text) and is appended whole.
+TEST(Row, TextsWithBlanksAroundThemComeBackAndCompareExactly) {
+  const QString wide = QString(300, u' ') + QStringLiteral("x") + QString(130, u' ');
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"AllBlanks", QString(17, u' ')},
+      {"ThreeBlanksKeptAsTheyAre", QStringLiteral(" a  ")},
+      {"LeadingBlanks", QStringLiteral("           1250075")},
+      {"TrailingBlanks", QStringLiteral("510505          ")},
+      {"BothSides", QStringLiteral("   NC 01   ")},
+      {"BlanksInsideAndAround", QStringLiteral("  SUELDO  BASICO 2024-01      ")},
+      {"Latin1AndBlanks", QStringLiteral("AÑO Ñ        ")},
+      {"CountsPast127", wide},
+  };
+  std::vector<Variant> values;
+  for (const auto& c : cases)
+    values.push_back(Variant(c.text));
+  const Row row(values);
+  QString appended;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const QString& text = cases[i].text;
+    EXPECT_EQ(row.at(i).toString(), text) << cases[i].name;
+    EXPECT_TRUE(row.equals(i, Variant(text))) << cases[i].name;
+    EXPECT_FALSE(row.equals(i, Variant(text + u' '))) << cases[i].name;
+    EXPECT_FALSE(row.equals(i, Variant(QString(text).replace(u' ', u'_')))) << cases[i].name;
+    EXPECT_FALSE(row.equals(i, Variant(text.trimmed()))) << cases[i].name;
+    appended.clear();
+    EXPECT_TRUE(row.appendText(i, appended));
+    EXPECT_EQ(appended, text) << cases[i].name;
+  }
+  EXPECT_FALSE(Row({Variant::int16(1)}).appendText(0, appended));
+}
+
 TEST(Row, SetChangesOneValueAndSelectReorders) {
   Row row({Variant::int16(1), Variant(QStringLiteral("uno")), Variant::real(1.5)});
   row.set(1, Variant(QStringLiteral("un texto bastante más largo que el anterior")));
