@@ -16,9 +16,9 @@ struct ConnectionOptions {
   // Fails with a usage message when neither or both are given, or the file is missing.
   void validate() const;
   // The protocol, alias, server, user and password of a load; may prompt for the password.
-  LoadValues loadValues() const;
+  LoadValues loadValues(const PasswordAsker& ask = askOnTerminal) const;
   // The same values for a connection of the host's own to the server.
-  appserver::ConnectionValues databaseValues() const;
+  appserver::ConnectionValues databaseValues(const PasswordAsker& ask = askOnTerminal) const;
 };
 
 // The connection values of a load, for a connection of the host's own.

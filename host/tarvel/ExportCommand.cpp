@@ -17,6 +17,7 @@
 #include "host/tarvel/GuiApplication.h"
 #include "host/tarvel/HostUser.h"
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/OptionChecks.h"
 #include "host/tarvel/RunFileRecorder.h"
 #include "host/tarvel/TerminalProgress.h"
 #include "platform/rtl/DateTime.h"
@@ -27,7 +28,7 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kDone = 0, kModuleError = 1, kStopped = 3;
+constexpr int kDone = 0, kModuleError = 1, kStopped = 3, kNothingPending = 4;
 
 struct ExportOptions {
   ConnectionOptions connection;
@@ -97,7 +98,19 @@ void printSummary(const QString& path, const FileSummary& s, long long marked) {
             << "Líneas: " << s.lines << '\n'
             << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
             << "Total créditos: " << centsText(s.creditCents).toStdString() << '\n'
+            << "Diferencia (débitos - créditos): "
+            << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
+            << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
+            << " créditos, " << s.withoutNature << " sin naturaleza\n"
             << "Movimientos marcados: " << marked << '\n';
+}
+
+// Nothing pending is an outcome of its own, not a failure of the module.
+int reportNothingPending(int company, const QString& from, const QString& to) {
+  std::cout << "No hay movimientos pendientes de la empresa " << company << " entre el "
+            << from.toStdString() << " y el " << to.toStdString()
+            << ": no se generó ningún archivo.\n";
+  return kNothingPending;
 }
 
 int drive(const ExportOptions& o, const LoadValues& values) {
@@ -119,11 +132,13 @@ int drive(const ExportOptions& o, const LoadValues& values) {
   child<TQSDBQbe>(form, "QSDBQbe1").click();
   raiseShownErrors(dialogs);
   const long long selected = selectedCount(form);
+  if (selected == 0)
+    return reportNothingPending(o.company, from, to);
   child<QLineEdit>(form, "EdTipDoc").setText(QString::fromStdString(o.documentType));
   child<QLineEdit>(form, "EdConDoc").setText(QString::fromStdString(o.documentConcept));
   child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
 
-  TerminalProgress progress;
+  TerminalProgress progress(o.markGenerated);
   child<QPushButton>(form, "BitBtnAcepta").click();
   raiseShownErrors(dialogs);
   // A stopped run delivers no file and marks nothing; the module's message says how far it got.
@@ -164,14 +179,19 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--desde", o->from, "Fecha inicial (dd/mm/aaaa o aaaa-mm-dd)")->required();
   c->add_option("--hasta", o->to, "Fecha final (dd/mm/aaaa o aaaa-mm-dd)")->required();
-  c->add_option("--tipo-doc", o->documentType, "Tipo de documento (hasta 4 caracteres)")
-      ->required();
-  c->add_option("--concepto-doc", o->documentConcept, "Concepto del documento (hasta 4 caracteres)")
-      ->required();
+  c->add_option("--tipo-doc", o->documentType, "Tipo de documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
+  c->add_option("--concepto-doc", o->documentConcept,
+                "Concepto del documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
   c->add_flag("--bases-retencion", o->withholdingBases, "Lleva las bases de retención");
   c->add_flag("--marcar-generados", o->markGenerated,
               "Marca los movimientos exportados como generados");
   c->add_option("--salida", o->output, "Archivo del plano")->required();
+  c->footer("Códigos de salida: 0 plano generado; 1 error; 2 uso incorrecto; 3 detenido por el "
+            "usuario; 4 no hay movimientos pendientes en el rango.");
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }
 

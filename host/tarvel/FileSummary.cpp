@@ -1,6 +1,7 @@
 #include "host/tarvel/FileSummary.h"
 
 #include <QFile>
+#include <optional>
 
 #include "platform/rtl/Exception.h"
 
@@ -13,10 +14,12 @@ constexpr int kDebitColumn = 265;
 constexpr int kCreditColumn = 282;
 constexpr int kAmountWidth = 17;
 
-// An amount column: blanks, or digits whose last two are the hundredths, maybe signed.
-long long amountCents(const QByteArray& line, int column) {
+// An amount column: blanks (none), or digits whose last two are the hundredths, maybe signed.
+std::optional<long long> amountCents(const QByteArray& line, int column) {
   const QByteArray text = line.mid(column - 1, kAmountWidth).trimmed();
-  return text.isEmpty() ? 0 : text.toLongLong();
+  if (text.isEmpty())
+    return std::nullopt;
+  return text.toLongLong();
 }
 
 } // namespace
@@ -29,8 +32,13 @@ FileSummary summarizeInterfaceFile(const QString& path) {
   while (!file.atEnd()) {
     const QByteArray line = file.readLine();
     ++summary.lines;
-    summary.debitCents += amountCents(line, kDebitColumn);
-    summary.creditCents += amountCents(line, kCreditColumn);
+    const std::optional<long long> debit = amountCents(line, kDebitColumn);
+    const std::optional<long long> credit = amountCents(line, kCreditColumn);
+    summary.debitCents += debit.value_or(0);
+    summary.creditCents += credit.value_or(0);
+    summary.zeroDebits += debit == 0;
+    summary.zeroCredits += credit == 0;
+    summary.withoutNature += !debit && !credit;
   }
   return summary;
 }

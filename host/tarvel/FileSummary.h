@@ -1,5 +1,6 @@
 #pragma once
-// What an interface file holds, read back from its bytes: lines and the debit and credit totals.
+// What an interface file holds, read back from its bytes: lines, the debit and credit totals and
+// the lines that carry no amount (a zero on their side, or no nature and so no side at all).
 #include <QString>
 
 namespace tarvel {
@@ -8,6 +9,9 @@ struct FileSummary {
   long long lines = 0;
   long long debitCents = 0;
   long long creditCents = 0;
+  long long zeroDebits = 0;
+  long long zeroCredits = 0;
+  long long withoutNature = 0;
 };
 
 // Fails when the file cannot be read.

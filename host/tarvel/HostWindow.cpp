@@ -5,10 +5,10 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "host/components/TQsCmbCodigo.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/HistoryDialog.h"
 #include "platform/rtl/Exception.h"
-#include "platform/vcl/Application.h"
 
 namespace tarvel {
 
@@ -52,7 +52,7 @@ void HostWindow::closeModule() {
 
 void HostWindow::showHistory() {
   try {
-    HistoryDialog dialog(connectionOf(values_), vcl::Application().Tag(), this);
+    HistoryDialog dialog(connectionOf(values_), company(), this);
     dialog.exec();
   } catch (const std::exception& e) {
     QMessageBox::critical(this, windowTitle(), rtl::messageOf(e));
@@ -78,6 +78,12 @@ void HostWindow::openModule(const LoadValues& values) {
   form_->show();
   statusBar()->showMessage(values.alias, 5000);
   resizeForm();
+}
+
+int HostWindow::company() const {
+  const auto* companies =
+      form_ ? form_->findChild<TQsCmbCodigo*>(QStringLiteral("cmbEmpresa")) : nullptr;
+  return companies ? companies->Codigo() : 0;
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,9 @@ public:
 
   // Loads the module on the connection values (unloading an earlier one).
   void openModule(const LoadValues& values);
+  bool hasModule() const { return form_ != nullptr; }
+  // The company the module's form has chosen; 0 without a module or a company.
+  int company() const;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

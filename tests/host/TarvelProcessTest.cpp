@@ -73,16 +73,18 @@ Outcome finished(QProcess& process) {
           QString::fromUtf8(process.readAllStandardError())};
 }
 
-void start(QProcess& process, const QStringList& args, const QString& workingDir) {
-  process.setProcessEnvironment(tarvelEnvironment());
+void start(QProcess& process, const QStringList& args, const QString& workingDir,
+           const QProcessEnvironment& env = tarvelEnvironment()) {
+  process.setProcessEnvironment(env);
   process.setWorkingDirectory(workingDir);
   process.start(QStringLiteral(TARVEL_PATH), args);
   ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
 }
 
-Outcome runTarvel(const QStringList& args, const QString& workingDir) {
+Outcome runTarvel(const QStringList& args, const QString& workingDir,
+                  const QProcessEnvironment& env = tarvelEnvironment()) {
   QProcess process;
-  start(process, args, workingDir);
+  start(process, args, workingDir, env);
   return finished(process);
 }
 
@@ -178,7 +180,10 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(run.out, QStringLiteral("Se genero correctamente el plano en la ruta: ") +
                            scene.output + QStringLiteral("\nArchivo: ") + scene.output +
                            QStringLiteral("\nLíneas: 3\nTotal débitos: 1234.61\n"
-                                          "Total créditos: 1000.00\n") +
+                                          "Total créditos: 1000.00\n"
+                                          "Diferencia (débitos - créditos): 234.61\n"
+                                          "Movimientos sin valor: 0 débitos, 0 créditos, "
+                                          "0 sin naturaleza\n") +
                            QString::fromLatin1(c.markedLine));
     QFile file(scene.output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -216,10 +221,20 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
       {"a date that is not a date", "--desde", "32/13/2024",
        "--desde: '32/13/2024' no es una fecha\n"},
       {"a missing database file", "--db", "falta.db",
-       "--db: no existe la base de datos falta.db\n"},
+       "--db: no existe la base de datos falta.db; revise la ruta, o cree una de prueba con "
+       "tarvel demo-db\n"},
       {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
       {"a required option left out", "--hasta", nullptr,
-       "--hasta is required\nRun with --help for more information.\n"},
+       "--hasta es obligatorio\nUse --help para más información.\n"},
+      {"a document type over four characters", "--tipo-doc", "NOMINA",
+       "--tipo-doc: 'NOMINA' tiene 6 caracteres y caben 4\nUse --help para más información.\n"},
+      {"an empty document concept", "--concepto-doc", "",
+       "--concepto-doc: no puede estar vacío\nUse --help para más información.\n"},
+      {"a concept the code page cannot write", "--concepto-doc", "Ω1",
+       "--concepto-doc: el carácter 'Ω' no se puede escribir en el plano (WINDOWS-1252)\n"
+       "Use --help para más información.\n"},
+      {"a company that is not a number", "--empresa", "uno",
+       "--empresa: no se pudo convertir 'uno'\nUse --help para más información.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +242,7 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
     QStringList args = exportArgs(scene.db.path(), scene.output);
     const qsizetype at = args.indexOf(QString::fromLatin1(c.option));
     if (c.value)
-      args[at + 1] = QString::fromLatin1(c.value);
+      args[at + 1] = QString::fromUtf8(c.value);
     else
       args.remove(at, 2);
     const Outcome run =
@@ -237,6 +252,163 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
     EXPECT_EQ(states(scene.db), untouched());
+  }
+}
+
+// What a shell user expects of any program: a version, a usage for a wrong or missing
+// subcommand, a usage error for a value that cannot be right, and a word instead of a crash.
+TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
+  SmallCompany scene;
+  QStringList badServer = exportArgs(scene.db.path(), scene.output);
+  badServer.replace(badServer.indexOf(QStringLiteral("--db")), QStringLiteral("--servidor"));
+  badServer.replace(badServer.indexOf(scene.db.path()), QStringLiteral("localhost:abc"));
+  badServer << QStringLiteral("--base") << QStringLiteral("nomina") << QStringLiteral("--usuario")
+            << QStringLiteral("nomina");
+  QProcessEnvironment offscreen = tarvelEnvironment();
+  offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcessEnvironment unreachableDisplay = tarvelEnvironment();
+  unreachableDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+  const QString gui = QStringLiteral("gui"), db = QStringLiteral("--db");
+  struct Case {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    QString out, err; // err: a part of what it says on stderr
+    QProcessEnvironment env = tarvelEnvironment();
+  };
+  const QString usage = QStringLiteral("Uso: tarvel [OPCIONES] SUBCOMANDO\n");
+  const Case cases[] = {
+      {"--version",
+       {QStringLiteral("--version")},
+       0,
+       QStringLiteral("tarvel " TARVEL_VERSION "\n"),
+       {}},
+      {"-V", {QStringLiteral("-V")}, 0, QStringLiteral("tarvel " TARVEL_VERSION "\n"), {}},
+      {"no subcommand", {}, 2, {}, QStringLiteral("falta el subcomando\n")},
+      {"an unknown subcommand",
+       {QStringLiteral("exportar")},
+       2,
+       {},
+       QStringLiteral("'exportar' no es un subcomando de tarvel\n")},
+      {"a server port that is not a number",
+       badServer,
+       2,
+       {},
+       QStringLiteral("--servidor: 'localhost:abc' no es HOST:PUERTO (el puerto es un número de 1 "
+                      "a 65535)\n")},
+      {"an option the command does not have",
+       exportArgs(scene.db.path(), scene.output) + QStringList{QStringLiteral("--nada")},
+       2,
+       {},
+       QStringLiteral("no se esperaba: --nada\nUse --help para más información.\n")},
+      {"a server without its database and user",
+       {QStringLiteral("demo-db"), QStringLiteral("--servidor"), QStringLiteral("localhost:5432")},
+       2,
+       {},
+       QStringLiteral("--servidor necesita --base\n")},
+      {"the window without a display",
+       {gui, db, scene.db.path()},
+       1,
+       {},
+       QStringLiteral("No hay una pantalla donde abrir la ventana (DISPLAY no está definida)")},
+      {"the window on a display that does not answer",
+       {gui, db, scene.db.path()},
+       1,
+       {},
+       QStringLiteral("No se pudo abrir la pantalla :99: revise DISPLAY"),
+       unreachableDisplay},
+      {"the window on an unknown company",
+       {gui, db, scene.db.path(), QStringLiteral("--empresa"), QStringLiteral("99")},
+       2,
+       {},
+       QStringLiteral("La empresa 99 no existe\n"),
+       offscreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = runTarvel(c.args, scene.dir.path(), c.env);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_EQ(run.out, c.out);
+    // (the offscreen platform may warn first)
+    EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+    if (c.exitCode == 2 && c.args.size() < 2) { // the subcommand was the mistake: the usage follows
+      EXPECT_TRUE(run.err.contains(usage)) << run.err.toStdString();
+    }
+  }
+  const Outcome help = runTarvel({QStringLiteral("--help")}, scene.dir.path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains(QStringLiteral("versión " TARVEL_VERSION)))
+      << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains(usage));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
+}
+
+TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
+  SmallCompany scene;
+  QStringList args = exportArgs(scene.db.path(), scene.output);
+  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/05/2024");
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/05/2024");
+  const Outcome run =
+      runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes de la empresa 1 entre el "
+                                    "01/05/2024 y el 31/05/2024: no se generó ningún archivo.\n"));
+  EXPECT_EQ(run.err, QString());
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
+}
+
+// The summary's difference and the movements that bring no amount to the file: a zero on either
+// side, and a nature that is neither debit nor credit (blanks on both sides).
+TEST(TarvelExport, TheSummaryCountsTheMovementsWithoutAnAmount) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 6), "51050601", "D", 0);
+  scene.movement(dt(2024, 3, 7), "25050501", "C", 0);
+  scene.movement(dt(2024, 3, 8), "25050501", "", 40);
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1234.61\n"
+                                              "Total créditos: 1000.00\n"
+                                              "Diferencia (débitos - créditos): 234.61\n"
+                                              "Movimientos sin valor: 1 débitos, 1 créditos, "
+                                              "1 sin naturaleza\nMovimientos marcados: 6\n")))
+      << run.out.toStdString();
+  // After the build, the phases that do not move the count are named.
+  EXPECT_TRUE(run.err.endsWith(
+      QStringLiteral("Escribiendo el archivo…\nActualizando el estado de 6 movimientos…\n")))
+      << run.err.toStdString();
+}
+
+// A file that is no database of the suite is told as such, with what to do.
+TEST(TarvelExport, AFileThatIsNoDatabaseOfTheSuiteIsToldWithWhatToDo) {
+  QTemporaryDir dir;
+  const QString text = dir.filePath(QStringLiteral("notas.db"));
+  QFile notes(text);
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write(QByteArray(4096, 'x'));
+  notes.close();
+  TestDatabase empty(Engine::Sqlite);
+  empty.exec(QStringLiteral("DROP TABLE GN_EMPRE"));
+  struct Case {
+    const char* name;
+    QString db, start;
+  };
+  const Case cases[] = {
+      {"not a database at all", text,
+       QStringLiteral("El archivo %1 no es una base de datos. Elija el archivo").arg(text)},
+      {"a database without the suite's tables", empty.path(),
+       QStringLiteral("La base de datos %1 no es una base de datos de la suite Tarvel: le falta "
+                      "la tabla GN_EMPRE.")
+           .arg(empty.path())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run =
+        runTarvel(exportArgs(c.db, dir.filePath(QStringLiteral("x.txt"))), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(c.start)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\nDetalle: "))) << run.err.toStdString();
   }
 }
 
@@ -482,7 +654,8 @@ public:
   }
 
   Outcome tarvel(const QStringList& args) {
-    return runTarvel(onEngine(args, scene.db), scene.dir.path());
+    const QStringList onItsEngine = onEngine(args, scene.db); // before the environment is read
+    return runTarvel(onItsEngine, scene.dir.path());
   }
   Outcome exportMarked(const QString& output, const char* from, const char* to) {
     QStringList args = exportArgs(scene.db.path(), output);
@@ -491,8 +664,11 @@ public:
     return tarvel(args << QStringLiteral("--marcar-generados"));
   }
   void exportBoth() {
-    ASSERT_EQ(exportMarked(march, "01/03/2024", "31/03/2024").exitCode, 0);
-    ASSERT_EQ(exportMarked(april, "01/04/2024", "30/04/2024").exitCode, 0);
+    for (const auto& [output, from, to] : {std::tuple{march, "01/03/2024", "31/03/2024"},
+                                           std::tuple{april, "01/04/2024", "30/04/2024"}}) {
+      const Outcome run = exportMarked(output, from, to);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
   }
   QStringList connection() { return onEngine({QStringLiteral("--db"), scene.db.path()}, scene.db); }
   QStringList historyCsv() {

@@ -38,10 +38,13 @@ inline void makeReadOnly(appserver::Database& serverDatabase) {
                              : QStringLiteral("SET default_transaction_read_only = on"));
 }
 
+// What is wrong and what to do, then the engine's words.
 inline QString readOnlyReason(Engine engine) {
   return engine == Engine::Sqlite
-             ? QStringLiteral(
-                   "Error al ejecutar la sentencia: attempt to write a readonly database")
-             : QStringLiteral("Error al ejecutar la sentencia: cannot execute UPDATE in a "
-                              "read-only transaction");
+             ? QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura "
+                              "sobre el archivo y su carpeta.\nDetalle: Error al ejecutar la "
+                              "sentencia: attempt to write a readonly database")
+             : QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura a "
+                              "quien administra el servidor.\nDetalle: Error al ejecutar la "
+                              "sentencia: cannot execute UPDATE in a read-only transaction");
 }
