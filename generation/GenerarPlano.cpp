@@ -79,7 +79,8 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
       file.keep(); // the movements are marked now: their file must survive whatever follows
     }
     file.commit();
-    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo);
+    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
+                     alteredValues_.report());
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

@@ -39,14 +39,4 @@ LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {
   return v;
 }
 
-appserver::ConnectionValues connectionOf(const LoadValues& v) {
-  appserver::ConnectionValues c;
-  c.protocol = v.protocol;
-  c.alias = v.alias;
-  c.server = v.server;
-  c.user = v.user;
-  c.password = v.password;
-  return c;
-}
-
 } // namespace tarvel

@@ -21,7 +21,4 @@ struct ConnectionOptions {
   appserver::ConnectionValues databaseValues(const PasswordAsker& ask = askOnTerminal) const;
 };
 
-// The connection values of a load, for a connection of the host's own.
-appserver::ConnectionValues connectionOf(const LoadValues& values);
-
 } // namespace tarvel

@@ -1,18 +1,22 @@
 #include "host/tarvel/HostWindow.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "host/components/TQsCmbCodigo.h"
-#include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/HistoryDialog.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/WindowLookup.h"
 
 namespace tarvel {
 
-HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
+HostWindow::HostWindow(LoadValues values)
+    : values_(std::move(values)), dialogs_(vcl::Dialogs()) {
   setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
   file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
@@ -30,10 +34,45 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
 
 HostWindow::~HostWindow() {
   closeModule();
-  vcl::SetDialogProvider(nullptr);
+  vcl::SetDialogProvider(&dialogs_);
+}
+
+// The module's run goes on below this call (it pumps the queue), so neither the window nor the
+// module may go now. Asks whether to stop the run; on yes the module's unload stops it, and
+// `then` runs once the module has freed its form. False when no run is going.
+bool HostWindow::stopRunFirst(std::function<void()> then) {
+  if (!form_ || !vcl::FindWindow(QStringLiteral("TFrmInfoP50")))
+    return false;
+  if (stopping_)
+    return true;
+  if (vcl::MessageDlg(QStringLiteral("Se está generando el plano. ¿Desea detener el proceso?"),
+                      vcl::MsgDlgType::Confirmation,
+                      vcl::MsgDlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return true;
+  stopping_ = true;
+  connect(form_, &QObject::destroyed, this, [this, then = std::move(then)] {
+    form_ = nullptr;
+    // The module is still returning from its run: the rest waits for the event loop.
+    QTimer::singleShot(0, this, [this, then] {
+      stopping_ = false;
+      closeModule();
+      then();
+    });
+  });
+  module_->unload();
+  return true;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (stopRunFirst([this] { close(); }))
+    event->ignore();
+  else
+    QMainWindow::closeEvent(event);
 }
 
 void HostWindow::chooseDatabase() {
+  if (stopRunFirst([this] { chooseDatabase(); }))
+    return;
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
                                                     QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"));
   if (path.isEmpty())
@@ -70,7 +109,7 @@ void HostWindow::openModule(const LoadValues& values) {
     return;
   }
   values_ = values;
-  recorder_ = std::make_unique<RunFileRecorder>(qtDialogs_, connectionOf(values_));
+  recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
   vcl::SetDialogProvider(recorder_.get());
   history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours

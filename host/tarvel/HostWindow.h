@@ -3,11 +3,12 @@
 // form embedded through the handle its load returns and resized with the window, and a status
 // bar with the help texts.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "host/tarvel/ModuleLoader.h"
 #include "host/tarvel/RunFileRecorder.h"
-#include "platform/vcl/QtDialogProvider.h"
+#include "platform/vcl/Dialogs.h"
 
 namespace tarvel {
 
@@ -25,8 +26,10 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
+  bool stopRunFirst(std::function<void()> then);
   void chooseDatabase();
   void showHistory();
   void closeModule();
@@ -34,11 +37,13 @@ private:
 
   LoadValues values_;
   QAction* history_ = nullptr;
-  vcl::QtDialogProvider qtDialogs_;
-  // The module's dialogs, watched so that the history knows each run's file.
+  // The dialogs in use when the window was made (Qt's, or those a test answers), and the same
+  // dialogs watched so that the history knows each run's file.
+  vcl::DialogProvider& dialogs_;
   std::unique_ptr<RunFileRecorder> recorder_;
   std::unique_ptr<ModuleLoader> module_;
   QWidget* form_ = nullptr;
+  bool stopping_ = false; // the module was asked to unload and its run is stopping
 };
 
 } // namespace tarvel

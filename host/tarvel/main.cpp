@@ -8,7 +8,9 @@
 #include "host/tarvel/ExportCommand.h"
 #include "host/tarvel/GuiCommand.h"
 #include "host/tarvel/HistorialCommand.h"
+#include "host/tarvel/RevisarCommand.h"
 #include "host/tarvel/SpanishCommandLine.h"
+#include "host/tarvel/VerificarCommand.h"
 #include "platform/rtl/Exception.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
   tarvel::addGuiCommand(app, action);
   tarvel::addHistorialCommand(app, action);
   tarvel::addDeshacerCommand(app, action);
+  tarvel::addRevisarCommand(app, action);
+  tarvel::addVerificarCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -16,6 +16,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "host/appserver/ServerRegistry.h"
+#include "host/tarvel/InterfaceFileCheck.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
@@ -218,6 +219,11 @@ protected:
     EXPECT_EQ(lines.takeLast(), QString());
     return lines;
   }
+  // The lines of a file the run wrote, which the host's checker finds well formed.
+  static QStringList exportedLines(const QString& file) {
+    EXPECT_TRUE(tarvel::checkInterfaceFile(file).wellFormed()) << file.toStdString();
+    return linesOf(file);
+  }
   // The account of every line (columns 27 to 42).
   static QStringList accountsOf(const QStringList& lines) {
     QStringList accounts;
@@ -250,7 +256,7 @@ TEST_P(GenerationRun, WithoutTheStateChangeWritesTheFileAndCallsNothingRemote) {
   const std::vector<Row> before = movements();
   ASSERT_EQ(run(false), QString());
   EXPECT_EQ(remoteCalls(), 0);
-  QStringList accounts = accountsOf(linesOf(path));
+  QStringList accounts = accountsOf(exportedLines(path));
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
   expectUnchanged(before);
@@ -266,7 +272,7 @@ TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
   ASSERT_EQ(run(true), QString());
   const rtl::TDateTime end = rtl::now();
   EXPECT_EQ(remoteCalls(), 1);
-  const QStringList exported = accountsOf(linesOf(path));
+  const QStringList exported = accountsOf(exportedLines(path));
   ASSERT_EQ(exported.size(), 10);
   const std::vector<Row> after = movements();
   ASSERT_EQ(after.size(), before.size());
@@ -387,7 +393,7 @@ TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
   EXPECT_EQ(message, QStringLiteral("Error al generar el plano: No se pudo reemplazar el archivo "
                                     "%1: %2. El archivo generado quedó en %3")
                          .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)), temporary));
-  QStringList accounts = accountsOf(linesOf(temporary)); // the exported data is all there
+  QStringList accounts = accountsOf(exportedLines(temporary)); // the exported data is all there
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
 }
@@ -489,7 +495,7 @@ TEST_P(GenerationRun, AZeroResultIsSuccessWhateverTheThirdArgumentHolds) {
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
       10);
-  EXPECT_EQ(linesOf(path).size(), 10);
+  EXPECT_EQ(exportedLines(path).size(), 10);
   EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
 }
 
@@ -500,6 +506,62 @@ TEST_P(GenerationRun, AFailureWithoutReasonEndsTheMessageWithLineFeedAndCarriage
   server.answer = [](Variant&, Variant& error) { error = Variant(QString()); };
   expectRefusedUpdate(QString(), {});
   EXPECT_EQ(server.received.size(), 1u);
+}
+
+// The message says, in a line of its own, how many values were cut to their column and how
+// many characters the code page has not; and says nothing of it when there were none.
+TEST_P(GenerationRun, TheMessageTellsOfValuesCutAndCharactersWrittenAsQuestionMarks) {
+  // A description of 56 characters and the period fill the 64 columns exactly.
+  const QString fits(56, u'D');
+  struct Case {
+    const char* name;
+    std::vector<const char*> updates; // each changes the movements of its own accounts; %D
+                                      // stands for the description that fits
+    QString lines;
+  } cases[] = {
+      {"nothing lost: a question mark of its own, letters of the page",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '¿QUÉ? ÑANDÚ' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '1234567890123456' WHERE COD_CUEN = '510502'",
+        "UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '%D' WHERE COD_CUEN = '510503'"},
+       {}},
+      {"one character",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = 'PAGO ✓' WHERE COD_CUEN = '510501'"},
+       "\r\n1 carácter no existe en la página de códigos y se escribió como '?' (OBS_ERVA)."},
+      {"characters of two fields, counted by field in record order",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '✓ ✓ Ω' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET COD_CUEN = '5105✓' WHERE COD_CUEN = '510502'"},
+       "\r\n4 caracteres no existen en la página de códigos y se escribieron como '?' "
+       "(COD_CUEN: 1, OBS_ERVA: 3)."},
+      {"values cut: account, profit centre, third party, description",
+       {"UPDATE NM_NCMOV SET COD_CUEN = '51050123456789012' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '12345678901234567' WHERE COD_CUEN IN ('510502', "
+        "'510503')",
+        "UPDATE NM_NCMOV SET COD_TERC = 12345678901234567 WHERE COD_CUEN = '510504'",
+        "UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '%DX' WHERE COD_CUEN = '510505'"},
+       "\r\n5 valores no cabían en su columna y se cortaron "
+       "(COD_CUEN: 1, CEN_UTIL: 2, COD_TERC: 1, OBS_ERVA: 1)."},
+      {"both, the characters first",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = 'PAGO ✓' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '12345678901234567' WHERE COD_CUEN = '510502'"},
+       "\r\n1 carácter no existe en la página de códigos y se escribió como '?' (OBS_ERVA)."
+       "\r\n1 valor no cabía en su columna y se cortó (CEN_UTIL)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET TIP_CONT = 'N', OBS_ERVA = 'NOMINA', "
+                           "CCO_RELA = '', COD_TERC = 80012345"));
+    for (const char* update : c.updates)
+      db.exec(QString::fromUtf8(update).replace(QStringLiteral("%D"), fits));
+    module->dialogs.messages.clear();
+    openMovements();
+    ASSERT_EQ(run(false), QString());
+    EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path + c.lines});
+    EXPECT_EQ(exportedLines(path).size(), 10); // cut or not, every value stays in its column
+    // The next case starts from the fixture's accounts again.
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '510501' WHERE COD_CUEN = "
+                           "'51050123456789012'"));
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '510502' WHERE COD_CUEN = '5105✓'"));
+  }
 }
 
 // An amount the file's 17 columns cannot hold stops the run before anything is written or

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "host/tarvel/DemoData.h"
@@ -86,6 +87,27 @@ Outcome runTarvel(const QStringList& args, const QString& workingDir,
   QProcess process;
   start(process, args, workingDir, env);
   return finished(process);
+}
+
+// The program started with Ctrl-C held back (a blocked SIGINT passes to a new program) and the
+// signal sent at once: it waits, pending, until the run takes it, so the stop always lands in
+// the build, on its first movement.
+void startInterrupted(QProcess& process, const QStringList& args, const QString& workingDir) {
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  });
+  start(process, args, workingDir);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+}
+
+// tarvel verificar: a file the export wrote is well formed, whether it balances or not.
+void expectWellFormed(const QString& file) {
+  const Outcome check = runTarvel({QStringLiteral("verificar"), file}, QDir::tempPath());
+  EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 5) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\nProblemas: 0\n"))) << check.out.toStdString();
 }
 
 // The export of March, its file in a folder of its own so that leftovers show.
@@ -190,6 +212,7 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(file.size(), 3 * kLineBytes);
     EXPECT_TRUE(file.readLine().startsWith("NM  12  "));
     EXPECT_EQ(states(scene.db), c.states);
+    expectWellFormed(scene.output);
   }
 }
 
@@ -253,6 +276,181 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
     EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
     EXPECT_EQ(states(scene.db), untouched());
   }
+}
+
+// "revisar": the export into a file of its own, its totals shown, the file gone, nothing marked.
+class Review : public ::testing::Test {
+protected:
+  struct Line {
+    const char* account;
+    const char* nature;
+    long long cents;
+  };
+
+  Review() {
+    for (const Line& l : march)
+      scene.movement(dt(2024, 3, 12), QString::fromLatin1(l.account), l.nature,
+                     static_cast<double>(l.cents) / 100);
+  }
+
+  // The export's options less the file.
+  QStringList reviewArgs() const {
+    QStringList args = exportArgs(scene.db.path(), scene.output);
+    args.remove(args.indexOf(QStringLiteral("--salida")), 2);
+    args[0] = QStringLiteral("revisar");
+    return args;
+  }
+
+  Outcome review(const QStringList& extra = {}) {
+    return runTarvel(reviewArgs() + extra, scene.dir.path());
+  }
+
+  // The fixture's pending movements of March, and those added here.
+  std::vector<Line> pending() const {
+    std::vector<Line> lines = {{"51050601", "D", 123456}, {"25050501", "C", 100000},
+                               {"51050601", "D", 5}};
+    lines.insert(lines.end(), std::begin(march), std::end(march));
+    return lines;
+  }
+
+  // The totals and the table per account, added up here from the movements.
+  QString expectedTotals() const {
+    long long debits = 0, credits = 0, zeroDebits = 0, zeroCredits = 0, none = 0;
+    std::map<QString, std::pair<long long, long long>> accounts;
+    for (const Line& l : pending()) {
+      auto& account = accounts[QString::fromLatin1(l.account).left(16)];
+      const bool debit = l.nature == QLatin1String("D"), credit = l.nature == QLatin1String("C");
+      (debit ? account.first : account.second) += debit || credit ? l.cents : 0;
+      debits += debit ? l.cents : 0;
+      credits += credit ? l.cents : 0;
+      zeroDebits += debit && l.cents == 0;
+      zeroCredits += credit && l.cents == 0;
+      none += !debit && !credit;
+    }
+    const auto money = [](long long c) {
+      return QStringLiteral("%1%2.%3")
+          .arg(c < 0 ? "-" : "")
+          .arg(std::abs(c) / 100)
+          .arg(std::abs(c) % 100, 2, 10, QChar(u'0'));
+    };
+    QString text = QStringLiteral("Líneas: %1\nTotal débitos: %2\nTotal créditos: %3\n"
+                                  "Diferencia (débitos - créditos): %4\nMovimientos sin valor: "
+                                  "%5 débitos, %6 créditos, %7 sin naturaleza\nPor cuenta:\n")
+                       .arg(pending().size())
+                       .arg(money(debits), money(credits), money(debits - credits))
+                       .arg(zeroDebits)
+                       .arg(zeroCredits)
+                       .arg(none);
+    text += QStringLiteral("  COD_CUEN                     Débitos            Créditos\n");
+    for (const auto& [account, sums] : accounts)
+      text += QStringLiteral("  %1%2%3\n")
+                  .arg(account.leftJustified(16), money(sums.first).rightJustified(20),
+                       money(sums.second).rightJustified(20));
+    return text;
+  }
+
+  SmallCompany scene;
+  // A line whose account does not fit its column, one of no nature, and a debit of zero.
+  const Line march[3] = {
+      {"51050601999999999", "C", 23461}, {"13050501", "X", 700}, {"51050601", "D", 0}};
+};
+
+TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
+  // Two characters Windows-1252 has not; "ñ" it has.
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = 'AÑO ✓ Ω' WHERE COD_CUEN = "
+                               "'13050501'"));
+  const Outcome run = review();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString(); // 1234.61 against 1000.00 and 234.61
+  EXPECT_EQ(run.out, QStringLiteral("2 caracteres no existen en la página de códigos y se "
+                                    "escribieron como '?' (OBS_ERVA).\n"
+                                    "1 valor no cabía en su columna y se cortó (COD_CUEN).\n") +
+                         expectedTotals() +
+                         QStringLiteral("Valores cortados a su columna: 1 (COD_CUEN)\n"
+                                        "Caracteres escritos como '?': 2 (OBS_ERVA)\n"));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(3, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
+  // The export tells the same in its output.
+  const Outcome exported = scene.exportMarch();
+  EXPECT_TRUE(
+      exported.out.contains(QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
+      << exported.out.toStdString();
+}
+
+// A Ctrl-C pending when the run starts stops the build at its first movement: no totals of a
+// file that was never whole.
+TEST_F(Review, AStoppedBuildGivesTheModuleMessageAndNoTotals) {
+  QProcess process;
+  startInterrupted(process, reviewArgs(), scene.dir.path());
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("El proceso fue detenido: se construyeron ")))
+      << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("Líneas:")));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(3, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
+}
+
+TEST_F(Review, ARangeWithNothingPendingExitsWithFour) {
+  QStringList args = reviewArgs();
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("02/03/2024");
+  const Outcome run = runTarvel(args, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes de la empresa 1 entre el "
+                                    "01/03/2024 y el 02/03/2024: no se generó ningún archivo.\n"));
+}
+
+TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
+  scene.movement(dt(2024, 3, 12), QStringLiteral("11050501,\"CAJA\""), "D", 0.01);
+  const Outcome run = review({QStringLiteral("--formato"), QStringLiteral("csv")});
+  EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("COD_CUEN,DEBITOS,CREDITOS\n"
+                                    "\"11050501,\"\"CAJA\"\"\",0.01,0.00\n"
+                                    "13050501,0.00,0.00\n"
+                                    "25050501,0.00,1000.00\n"
+                                    "51050601,1234.61,0.00\n"
+                                    "5105060199999999,0.00,234.61\n"));
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Diferencia (débitos - créditos): 0.01\n"))) << run.err.toStdString();
+}
+
+// "verificar" on what the export wrote, then on the same file spoilt, with a leftover beside it.
+TEST(TarvelVerify, ExitsWithZeroFiveOrSixAndShowsWhereTheFileIsWrong) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 12), QStringLiteral("25050501"), "C", 234.61);
+  ASSERT_EQ(scene.exportMarch().exitCode, 0);
+  const QStringList verify = {QStringLiteral("verificar"), scene.output};
+  Outcome check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+  EXPECT_TRUE(check.out.endsWith(QStringLiteral("El archivo tiene la forma del plano y cuadra.\n")));
+
+  QFile file(scene.output);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray good = file.readAll();
+  QByteArray unbalanced = good;
+  unbalanced.chop(kLineBytes); // the last credit goes
+  file.resize(0);
+  file.write(unbalanced);
+  file.flush();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 5) << check.out.toStdString();
+
+  QByteArray spoilt = good;
+  spoilt.replace(kLineBytes + 299, 2, "\xC3\xA9"); // UTF-8 in the second line's description
+  file.resize(0);
+  file.write(spoilt);
+  file.close();
+  QFile leftover(scene.output + QStringLiteral(".tmp-a8Zk3Q"));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.write(good.first(kLineBytes));
+  leftover.close();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 6);
+  EXPECT_TRUE(check.out.contains(
+      QStringLiteral("\n2:300 OBS_ERVA: texto en UTF-8 ('é') en lugar de Windows-1252\n")))
+      << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\n  %1 (1 líneas, ").arg(leftover.fileName())))
+      << check.out.toStdString();
 }
 
 // What a shell user expects of any program: a version, a usage for a wrong or missing
@@ -513,14 +711,7 @@ private:
 
 TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItDeliversNoFileAndMarksNothing) {
   QProcess process;
-  process.setChildProcessModifier([] {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-  });
-  start(process, args, dir.path());
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  startInterrupted(process, args, dir.path());
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(
