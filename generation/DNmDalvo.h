@@ -59,8 +59,7 @@ private:
   void EscribirTXT(db::TDataSet& DataSet, PendingFile& file);
   void countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
                      const std::vector<qsizetype>& lengths);
-  // The complete interface file written and synced beside Arq, not yet in its place.
-  PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
+  rtl::Variant ComprobacionMovimientos(int records) const;
   void MarcarGenerados(int records);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)

@@ -113,12 +113,8 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
   file.sync();
 }
 
-PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
+void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
   PendingFile file(Arq);
   EscribirTXT(DataSet, file);
-  return file;
-}
-
-void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
-  PrepararTXT(DataSet, Arq).commit();
+  file.commit();
 }

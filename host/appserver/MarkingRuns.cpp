@@ -149,7 +149,7 @@ std::vector<MarkingRun> MarkingRuns::withStamp(int company, rtl::TDateTime stamp
 long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString& user,
                             rtl::TDateTime when) {
   const QString stamp = markStampText(shown.stamp);
-  Transaction tx(db_, Transaction::Kind::Guarded);
+  Transaction tx(db_, Transaction::Intent::ReadThenWrite);
   std::optional<MarkingRun> now;
   for (const MarkingRun& r : withStamp(company, shown.stamp))
     if (r.user == shown.user)

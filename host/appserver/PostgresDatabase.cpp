@@ -39,16 +39,14 @@ void PostgresDatabase::beginSnapshot() {
   start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
 }
 
-// One snapshot for the whole transaction: a row that another connection changes after it was
-// read here makes the change of it fail instead of going through unseen.
-void PostgresDatabase::beginGuarded() {
-  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
-}
-
 void PostgresDatabase::start(const QString& statement) {
   if (connection_.inTransaction())
     throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
   connection_.run(statement);
+}
+
+void PostgresDatabase::beginWrite() {
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
 }
 
 // A transaction in which a command failed ends in a rollback; the server reports it as a

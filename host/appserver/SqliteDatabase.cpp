@@ -329,12 +329,18 @@ Statement& SqliteDatabase::prepare(const QString& sql) {
   return **it;
 }
 
-void SqliteDatabase::execute(const QString& sql) {
+void SqliteDatabase::execute(const QString& sql) { run(sql, {}); }
+
+void SqliteDatabase::beginWrite() {
+  run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Error al iniciar la transacción"));
+}
+
+void SqliteDatabase::run(const QString& sql, const QString& context) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
     const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
     sqlite3_free(error);
-    fail(db_, {}, message);
+    fail(db_, context, message);
   }
 }
 

@@ -39,7 +39,7 @@ int runExport(const ExportCommandOptions& o) {
       std::cout << message.toStdString() << '\n';
     if (!run.delivered)
       return kStopped;
-    printSummary(output, run.summary, o.markGenerated ? run.summary.lines : 0);
+    printSummary(output, run.summary, run.marked);
     return kDone;
   });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/components/SDCOMConnection.h"
 #include "host/components/TQSDBQbe.h"
 #include "host/components/TQsCmbCodigo.h"
 #include "host/forms/HostVariables.h"
@@ -65,6 +66,19 @@ bool delivered(const vcl::ScriptedDialogs& dialogs) {
   });
 }
 
+// The movements this run marked, as the database holds them: generated, with this user's
+// stamp, whose time (kept to the millisecond) lies between the run's start and its end.
+long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
+  db::TParams params;
+  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
+  const db::DataPacket count = child<SDCOMConnection>(form, "DCOMCnction")
+                                   .Server()
+                                   .GetRecords(QStringLiteral("DtsPNmNcmovMarcados"), {}, params);
+  return count.rows.at(0).at(0).toInt64();
+}
+
 } // namespace
 
 void ExportOptions::addTo(CLI::App& c) {
@@ -115,7 +129,9 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
 
   TerminalProgress progress(markGenerated);
+  const rtl::TDateTime began = rtl::now();
   child<QPushButton>(form, "BitBtnAcepta").click();
+  const rtl::TDateTime ended = rtl::now();
   raiseShownErrors(dialogs);
   for (const QString& message : dialogs.messages)
     outcome.messages << terminalText(message);
@@ -126,6 +142,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
     return outcome;
   }
   outcome.summary = summarizeInterfaceFile(output);
+  outcome.marked = markedByThisRun(form, began, ended);
   progress.finish(outcome.summary.lines, selected);
   return outcome;
 }

@@ -32,6 +32,7 @@ struct ExportOutcome {
   bool nothingPending = false; // the range holds no pending movement: no run at all
   bool delivered = false;      // the module wrote the file; a stopped build delivers none
   FileSummary summary;    // of the file, when delivered
+  long long marked = 0;   // movements carrying this run's stamp in the database, when delivered
   QStringList messages;   // the module's, with terminal line breaks
 };
 

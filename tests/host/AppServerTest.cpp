@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/appserver/AppServer.h"
+#include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 
@@ -415,16 +416,23 @@ TEST_P(StateUpdate, ASnapshotSeesTheDataOfItsFirstReadAndRefusesWrites) {
   server->EndSnapshot();
   EXPECT_EQ(query(companies).rows.at(0)[0], Variant("CAMBIADA"));
   error.clear();
-  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(1)}), error), 0) << error.toStdString();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{}), error), 0) << error.toStdString();
 }
 
-TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
+TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheClientHoldsOthers) {
   movement(dt(2024, 1, 1));
   movement(dt(2024, 1, 31));
   movement(dt(2024, 2, 1));
+  // The client holds the three dates; the update would change two of them.
+  db::RowDigest held;
+  for (const Variant& date : {dt(2024, 1, 1), dt(2024, 1, 31), dt(2024, 2, 1)}) {
+    held.addValue(date);
+    held.endRow();
+  }
   QString error;
-  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(3)}), error), 1);
-  EXPECT_TRUE(error.contains(QStringLiteral("afectaría 2 movimientos"))) << error.toStdString();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant(held.text()), Variant("FEC_PROC")}), error), 1);
+  EXPECT_TRUE(error.contains(QStringLiteral("0 no están en el archivo y 1 del archivo")))
+      << error.toStdString();
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'")).toInt64(), 0);
   error.clear();

@@ -233,6 +233,67 @@ TEST(TarvelExport, ARefusedUpdateEndsWithTheModuleMessageNoFileAndNothingMarked)
   EXPECT_EQ(states(scene.db), untouched() + QStringList{QStringLiteral("P ANTES")});
 }
 
+// The summary tells what the database holds, not what the file suggests: here a trigger puts
+// one marked movement back to pending behind the update's back.
+TEST(TarvelExport, TheMarkedCountIsReadBackFromTheDatabase) {
+  SmallCompany scene;
+  scene.db.exec(
+      QStringLiteral("CREATE TRIGGER NM_NCMOV_DEVUELVE AFTER UPDATE OF EST_MOVI ON NM_NCMOV "
+                     "WHEN NEW.COD_CUEN = '25050501' BEGIN "
+                     "UPDATE NM_NCMOV SET EST_MOVI = 'P' WHERE ID_MOVI = NEW.ID_MOVI; END"));
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nLíneas: 3\n"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("\nMovimientos marcados: 2\n")))
+      << run.out.toStdString();
+}
+
+// A crash between the update's commit and the rename: the movements stay marked and the whole
+// file waits under its temporary name, which the next export into that folder reports.
+TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports) {
+  SmallCompany scene;
+  QProcessEnvironment env = tarvelEnvironment();
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
+  env.insert(QStringLiteral("KILL_BEFORE_RENAME_TO"), QStringLiteral("/marzo.txt"));
+  // Under the address sanitizer the preloaded library comes before its runtime, which it allows
+  // only when told.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+  QProcess killed;
+  start(killed, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
+        scene.dir.path(), env);
+  ASSERT_TRUE(killed.waitForFinished(120000));
+  EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(states(scene.db), (QStringList{QStringLiteral("G PRUEBAS"), QStringLiteral("G PRUEBAS"),
+                                           QStringLiteral("G PRUEBAS"), QStringLiteral("G ANTES"),
+                                           QStringLiteral("P ANTES")}));
+  const QStringList left = QDir(scene.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^marzo\\.txt\\.tmp-[A-Za-z0-9]{6}$"))
+                  .match(left[0])
+                  .hasMatch())
+      << left[0].toStdString();
+  const QFileInfo leftover(scene.dir.filePath(left[0]));
+  EXPECT_EQ(leftover.size(), 3 * kLineBytes);
+
+  QStringList april = exportArgs(scene.db.path(), scene.output);
+  april[april.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/04/2024");
+  april[april.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/04/2024");
+  const Outcome next = runTarvel(april << QStringLiteral("--marcar-generados"), scene.dir.path());
+  EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+  EXPECT_TRUE(next.out.contains(
+      QStringLiteral("\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
+                     "interrumpida (3 líneas, del %2); revise si sus movimientos ya fueron "
+                     "marcados.\n")
+          .arg(leftover.filePath(),
+               leftover.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))))
+      << next.out.toStdString();
+  EXPECT_TRUE(next.out.contains(QStringLiteral("\nLíneas: 1\n"))) << next.out.toStdString();
+  // Only this run's movement: the killed run's stamp is of the same user, moments before.
+  EXPECT_TRUE(next.out.endsWith(QStringLiteral("\nMovimientos marcados: 1\n")))
+      << next.out.toStdString();
+}
+
 TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
   struct Case {
     const char* name;

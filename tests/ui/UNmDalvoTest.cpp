@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Exception.h"
@@ -491,6 +492,33 @@ TEST_F(FrmNmDalvoTest, CancelledFileDialogGeneratesNothing) {
   }
   QDir::setCurrent(saved);
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'")).toInt64(), 2);
+}
+
+// The file dialog answered with the database itself under another name: the run stops before
+// anything is built or marked, and the database stays as it was.
+TEST_F(FrmNmDalvoTest, TheDatabaseChosenInTheFileDialogIsRefused) {
+  QTemporaryDir dir;
+  const QString linked = dir.filePath(QStringLiteral("Interfaz.txt"));
+  ASSERT_EQ(
+      ::symlink(QFile::encodeName(db.path()).constData(), QFile::encodeName(linked).constData()),
+      0);
+  QFile database(db.path());
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  const QByteArray before = database.readAll();
+  database.close();
+  load();
+  module->dialogs.confirmAnswer = vcl::ModalResult::Yes;
+  module->dialogs.savePath = linked;
+  query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+  EXPECT_EQ(accept(), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
+                                     "datos; el plano no puede reemplazarla")
+                          .arg(linked));
+  expectCleanedUp();
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  EXPECT_EQ(database.readAll(), before);
+  EXPECT_TRUE(QFileInfo(linked).isSymLink());
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'")).toInt64(), 2);
 }
