@@ -54,7 +54,6 @@ public:
   bool EnEntornoDesarrollo();
 
 private:
-  friend struct SumarDiasHabilesProbe; // its tests call the private calendar routine
   rtl::TDateTime SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha);
   // The interface file's bytes into the file: a line per record of the dataset, in the ANSI
   // code page.

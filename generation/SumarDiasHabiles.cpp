@@ -65,8 +65,7 @@ int RecorrerCalendario(db::TDataSet &pQrCalendario, int pSmDias) {
 // The result counts calendar rows, not the dates stored in them; with no row it falls back to
 // calendar days. The days count from the base's day, whatever its time: the calendar keeps its
 // days at midnight, and a window starting at the base's time would miss the next day's row.
-rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha) {
-  SClientDataSet& qry = form_->QryGeneral();
+rtl::TDateTime SumarDiasHabiles(SClientDataSet& qry, int pSmDias, rtl::TDateTime pDtFecha) {
   const rtl::TDateTime dia = rtl::dateOf(pDtFecha);
   int recorridos = 0;
   try {
@@ -79,4 +78,8 @@ rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFech
   }
   vaciarConsulta(qry);
   return dia + (recorridos > 0 ? recorridos : pSmDias);
+}
+
+rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha) {
+  return ::SumarDiasHabiles(form_->QryGeneral(), pSmDias, pDtFecha);
 }

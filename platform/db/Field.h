@@ -17,10 +17,7 @@ public:
 
   const QString& FieldName() const { return def_.name; }
   FieldType DataType() const { return def_.type; }
-  int Size() const { return def_.size; }
-  bool FixedChar() const { return def_.fixed; }
   const QString& DisplayLabel() const;
-  const FieldDef& Definition() const { return def_; }
   int Index() const { return index_; }
 
   rtl::Variant Value() const;
@@ -35,7 +32,6 @@ public:
   QString TextOf(const rtl::Variant& value) const;
   // How a grid shows a number of this field, e.g. "#,##0.00"; empty: as TextOf gives it. The
   // value and its text for the program stay as they are.
-  const QString& DisplayFormat() const { return displayFormat_; }
   void SetDisplayFormat(const QString& format) { displayFormat_ = format; }
   QString DisplayTextOf(const rtl::Variant& value) const;
   void SetAsString(const QString& text);

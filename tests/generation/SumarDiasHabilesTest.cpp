@@ -19,10 +19,10 @@ using rtl::encodeTime;
 using rtl::TDateTime;
 using rtl::Variant;
 
-// The data module keeps the routine private; its tests reach it through this friend.
+// The routine as the data module runs it, over the form's free query.
 struct SumarDiasHabilesProbe {
   static TDateTime call(int days, TDateTime base) {
-    return DtmNmDalvo->SumarDiasHabiles(days, base);
+    return SumarDiasHabiles(*FrmNmDalvo->QryGeneral, days, base);
   }
 };
 
