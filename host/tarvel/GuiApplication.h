@@ -1,6 +1,6 @@
 #pragma once
 // The host's Qt application. A batch run needs no display: it uses the offscreen platform
-// when none is set.
+// when none is set, and Qt's own event loop in place of GLib's.
 #include <QApplication>
 #include <memory>
 
