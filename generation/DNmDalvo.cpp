@@ -186,6 +186,9 @@ TDtmNmDalvo::~TDtmNmDalvo() = default;
 void TDtmNmDalvo::DataModuleCreate(QObject*) { gBlCambiarEstado = false; }
 
 void TDtmNmDalvo::QryNmNcmovAfterOpen(db::TDataSet&) {
+  // Amounts read as money in the grid; the values the run reads stay as they are.
+  for (const char* amount : {"VAL_TRAN", "VAL_BASE"})
+    QryNmNcmov->FieldByName(QLatin1String(amount)).SetDisplayFormat(QStringLiteral("#,##0.00"));
   FrmNmDalvo->LblRegs->setText(QStringLiteral("Registros Seleccionados ") +
                                QString::number(QryNmNcmov->RecordCount()));
   FrmNmDalvo->LblRegs->repaint();

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <memory>
 
+#include "generation/AlteredValues.h"
 #include "generation/PendingFile.h"
 #include "host/components/SClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
 
+class AnsiEncoder;
 class SDCOMConnection;
 
 class TDtmNmDalvo : public QObject {
@@ -55,8 +57,9 @@ private:
   // The interface file's bytes into the file: a line per record of the dataset, in the ANSI
   // code page.
   void EscribirTXT(db::TDataSet& DataSet, PendingFile& file);
-  // The complete interface file written and synced beside Arq, not yet in its place.
-  PendingFile PrepararTXT(db::TDataSet& DataSet, const QString& Arq);
+  void countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
+                     const std::vector<qsizetype>& lengths);
+  rtl::Variant ComprobacionMovimientos(int records) const;
   void MarcarGenerados(int records);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)
@@ -70,6 +73,7 @@ private:
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
 
   QHash<double, rtl::TDateTime> dueDates_; // due date by base day, for one run
+  AlteredValues alteredValues_;            // what the last run cut or could not encode
 
   std::vector<SClientDataSet*> remoteDataSets() const;
 };

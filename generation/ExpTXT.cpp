@@ -1,4 +1,6 @@
 #include <QHash>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "generation/AnsiCodePage.h"
@@ -38,7 +40,31 @@ qsizetype lineWidth(const std::vector<int>& widths) {
   return total;
 }
 
+// Characters of the text written as "?": the question marks of the bytes that the text does
+// not hold itself.
+qsizetype replacedCharacters(QStringView text, QByteArrayView bytes) {
+  return bytes.count('?') - text.count(u'?');
+}
+
 } // namespace
+
+// Which fields of the line just written hold characters the page has not; the line and the
+// length of every field's part of it are given. The parts go through an encoder of their own,
+// so that the state of a stateful page in the file's encoder stays as the file needs it.
+void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
+                                const std::vector<qsizetype>& lengths) {
+  QByteArray bytes;
+  qsizetype start = 0;
+  for (size_t i = 0; i < lengths.size() && start < line.size(); start += lengths[i++]) {
+    const QStringView part = line.mid(start, std::min(lengths[i], line.size() - start));
+    bytes.resize(0);
+    encoder.appendLine(part, bytes); // its line end holds no "?"
+    encoder.finish(bytes);
+    if (const qsizetype n = replacedCharacters(part, bytes))
+      alteredValues_.addReplaced(static_cast<int>(i),
+                                 DataSet.Fields(static_cast<int>(i)).FieldName(), n);
+  }
+}
 
 // The file is written a block at a time as the lines are made, so that no second copy of all
 // the records is ever held.
@@ -51,12 +77,15 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
   QByteArray content;
   content.reserve(kBlock + 4 * (lineWidth(widths) + 2));
   QString line;
+  std::vector<qsizetype> lengths;
+  std::optional<AnsiEncoder> fieldEncoder; // made once a line needs it: few runs do
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
     if (content.size() >= kBlock) {
       file.append(content);
       content.resize(0);
     }
     line.resize(0);
+    lengths.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
       const int width = widths[static_cast<size_t>(i)];
       const qsizetype start = line.size();
@@ -67,21 +96,25 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
         line.truncate(start);
         line += FormatoCampo(text, left, blank, width);
       }
+      lengths.push_back(line.size() - start);
     }
     line.chop(1); // the file carries one column less than the record
+    const qsizetype lineStart = content.size();
     encoder.appendLine(line, content);
+    // Most lines hold no "?" at all; only those are looked at field by field.
+    const QByteArrayView written = QByteArrayView(content).sliced(lineStart);
+    if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
+        replacedCharacters(line, written) > 0)
+      countReplaced(DataSet, fieldEncoder ? *fieldEncoder : fieldEncoder.emplace(ansiCodePage()),
+                    line, lengths);
   }
   encoder.finish(content);
   file.append(content);
   file.sync();
 }
 
-PendingFile TDtmNmDalvo::PrepararTXT(db::TDataSet& DataSet, const QString& Arq) {
+void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
   PendingFile file(Arq);
   EscribirTXT(DataSet, file);
-  return file;
-}
-
-void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
-  PrepararTXT(DataSet, Arq).commit();
+  file.commit();
 }

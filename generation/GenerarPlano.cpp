@@ -2,6 +2,8 @@
 // in an order where a movement is never marked without being in the delivered file.
 #include "generation/DNmDalvo.h"
 #include "host/components/SDCOMConnection.h"
+#include "platform/db/RowDigest.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui/UNmDalvo.h"
@@ -28,11 +30,42 @@ QString selectionCondition(const QString& statement) {
   return condition;
 }
 
+// What the user should know of the temporaries an interrupted run left beside the target: their
+// movements may be marked already while no delivered file holds them.
+QString leftoversText(const std::vector<PendingFile::Leftover>& leftovers) {
+  QString text;
+  for (const PendingFile::Leftover& l : leftovers)
+    text += QStringLiteral("\r\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
+                           "interrumpida (%2 líneas, del %3); revise si sus movimientos ya "
+                           "fueron marcados.")
+                .arg(l.path)
+                .arg(l.lines)
+                .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.modified));
+  return text;
+}
+
 } // namespace
 
 QString TDtmNmDalvo::SentenciaActualizacion() const {
   return QString(kUpdate).replace(QStringLiteral("WHERE"), selectionCondition(QryNmNcmov->SQLText()),
                                   Qt::CaseInsensitive);
+}
+
+// The digest of the movements a run exported (the first `records` rows of the movement
+// query, in the values the query selected) and the columns it covers, for the server's check.
+rtl::Variant TDtmNmDalvo::ComprobacionMovimientos(int records) const {
+  db::RowDigest digest;
+  const int columns = QryNmNcmov->FieldCount();
+  for (int r = 0; r < records; ++r) {
+    const db::Row& row = QryNmNcmov->RowAt(r);
+    for (int c = 0; c < columns; ++c)
+      digest.addValue(row.at(c));
+    digest.endRow();
+  }
+  rtl::VariantArray check{rtl::Variant(digest.text())};
+  for (int c = 0; c < columns; ++c)
+    check.push_back(rtl::Variant(QryNmNcmov->Fields(c).FieldName()));
+  return rtl::Variant(std::move(check));
 }
 
 // Marks the movements of the query as generated; the server refuses when the rows it would
@@ -47,7 +80,7 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
   for (size_t i = kChangeColumns; i < names.size(); ++i)
     values.push_back(QryNmNcmov->Params().ParamByName(names[i]).Value());
   rtl::Variant statement(std::move(values));
-  rtl::Variant expected(rtl::VariantArray{rtl::Variant::int32(records)});
+  rtl::Variant expected = ComprobacionMovimientos(records);
   rtl::Variant error(QString{});
   const rtl::Variant result =
       FrmNmDalvo->DCOMCnction->AppServer().Invoke(QStringLiteral("EjecutarSQL"),
@@ -61,6 +94,8 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
 // an existing file at the target stays as it was.
 void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
   try {
+    // Whatever can be found out about the target is found out before the long build.
+    PendingFile file(Archivo);
     LLenarCDS();
     const int movements = QryNmNcmov->RecordCount();
     const int records = CdsPlano.RecordCount();
@@ -70,16 +105,18 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
                          "no se generó el plano ni se actualizó el estado de los "
                          "movimientos.")
               .arg(records)
-              .arg(movements));
+              .arg(movements) +
+          leftoversText(file.leftovers()));
       return;
     }
-    PendingFile file = PrepararTXT(CdsPlano, Archivo);
+    EscribirTXT(CdsPlano, file);
     if (gBlCambiarEstado) {
       MarcarGenerados(records);
       file.keep(); // the movements are marked now: their file must survive whatever follows
     }
     file.commit();
-    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo);
+    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
+                     alteredValues_.report() + leftoversText(file.leftovers()));
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));
   }

@@ -116,9 +116,9 @@ private:
 };
 
 // A text produced from a key once and kept for the rest of the run.
-template <typename Key> class TextCache {
+template <typename Key, typename Text = QString> class TextCache {
 public:
-  template <typename Make> const QString& get(const Key& key, Make make) {
+  template <typename Make> const Text& get(const Key& key, Make make) {
     auto it = texts_.constFind(key);
     if (it == texts_.constEnd())
       it = texts_.insert(key, make());
@@ -126,7 +126,13 @@ public:
   }
 
 private:
-  QHash<Key, QString> texts_;
+  QHash<Key, Text> texts_;
+};
+
+// A value brought to its column, and whether it lost its end to fit.
+struct ColumnText {
+  QString text;
+  bool cut = false;
 };
 
 // The company's withholding concepts and the movement account's base indicator, and the two
@@ -179,7 +185,8 @@ struct TDtmNmDalvo::RecordRun {
 
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
-  TextCache<double> dates, hyphenDates, periods, thirdParties;
+  TextCache<double> dates, hyphenDates, periods;
+  TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
   QString observation; // the description and period of the record being built
@@ -303,6 +310,7 @@ void TDtmNmDalvo::LLenarCDS() {
   FrmInfoP50->Inicializar(total, true);
   CdsPlano.EmptyDataSet();
   dueDates_.clear();
+  alteredValues_.clear();
   FrmInfoP50->MensajeDelProceso(QStringLiteral("Procesando plano contable."));
   QryNmNcmov->First();
   RecordRun run(*this, total);
@@ -339,16 +347,28 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(ConDocu, typedText(*this, FrmNmDalvo->EdConDoc->text(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
   run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
+  // The values that may not fit their column; the run's message tells how many did not.
+  const auto noteCut = [this](RecordField f, bool cut) {
+    if (cut)
+      alteredValues_.addCut(f, QLatin1String(kRecordFieldNames[f]));
+  };
+  noteCut(CodCuen, m.codCuen.size() > 16);
   run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, 16); }));
+  noteCut(CenUtil, m.ccoRela.size() > 16);
   run.set(CenUtil, run.profitCentres.get(m.ccoRela, [&] {
     return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16);
   }));
-  run.set(CodTerc, m.codTerc.isEmptyOrNull() ? run.noThirdParty
-                                             : run.thirdParties.get(m.codTerc.toDouble(), [&] {
-                                                 return FormatoCampo(thirdPartyText(m.codTerc),
-                                                                     QStringLiteral("D"),
-                                                                     QStringLiteral("0"), 16);
-                                               }));
+  if (m.codTerc.isEmptyOrNull()) {
+    run.set(CodTerc, run.noThirdParty);
+  } else {
+    const ColumnText& thirdParty = run.thirdParties.get(m.codTerc.toDouble(), [&] {
+      const QString text = thirdPartyText(m.codTerc);
+      return ColumnText{FormatoCampo(text, QStringLiteral("D"), QStringLiteral("0"), 16),
+                        text.size() > 16};
+    });
+    noteCut(CodTerc, thirdParty.cut);
+    run.set(CodTerc, thirdParty.text);
+  }
   const SupportDocument doc = supportDocument(run, m.fecProc, m.subCue[0], m.subCue[1]);
   run.set(DocSopo, document(doc.code, 4));
   run.set(NumSopo, document(doc.number, 16));
@@ -378,6 +398,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.observation.append(rtl::trimBlanks(description(*this, m)));
   run.observation.append(u' ');
   run.observation.append(period);
+  noteCut(ObsErva, run.observation.size() > 64);
   run.set(ObsErva, left(run.observation, 64));
   run.set(ConTabi, run.conTabi);
 

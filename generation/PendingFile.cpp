@@ -1,11 +1,15 @@
 #include "generation/PendingFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -13,24 +17,106 @@
 
 namespace {
 
+const QString kTemporaryMark = QStringLiteral(".tmp-");
+constexpr int kRandomLength = 6;
+
 QString systemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A hidden name beside the target that no other file has yet.
-QString temporaryName(const QFileInfo& target) {
-  return QStringLiteral("%1/.%2.%3.tmp")
-      .arg(target.path(), target.fileName().left(64),
-           QString::number(QRandomGenerator::global()->generate64(), 36));
+QString randomSuffix() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString suffix;
+  for (int i = 0; i < kRandomLength; ++i)
+    suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+  return suffix;
+}
+
+// An SQLite database, its write-ahead log or its rollback journal, told by their first bytes
+// whatever the name or the link that leads to them. Replacing any of them loses data.
+bool isDatabaseFile(QFile& file) {
+  const QByteArray head = file.read(16);
+  static const QByteArray database("SQLite format 3\0", 16);
+  static const QByteArray logs[] = {QByteArray("\x37\x7f\x06\x82", 4),
+                                    QByteArray("\x37\x7f\x06\x83", 4),
+                                    QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8)};
+  return head == database || std::any_of(std::begin(logs), std::end(logs),
+                                         [&](const QByteArray& l) { return head.startsWith(l); });
+}
+
+long long lineCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  long long lines = 0;
+  while (!file.atEnd()) {
+    const QByteArray chunk = file.read(1 << 20);
+    lines += std::count(chunk.cbegin(), chunk.cend(), '\n');
+  }
+  return lines;
+}
+
+rtl::TDateTime dateTimeOf(const QDateTime& t) {
+  const QDate d = t.date();
+  const QTime h = t.time();
+  return rtl::encodeDate(d.year(), d.month(), d.day()) +
+         rtl::encodeTime(h.hour(), h.minute(), h.second(), h.msec());
+}
+
+std::vector<PendingFile::Leftover> leftoversOf(const QFileInfo& target) {
+  std::vector<PendingFile::Leftover> found;
+  const QFileInfoList files =
+      QDir(target.path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& f : files)
+    if (PendingFile::isTemporaryOf(f.fileName(), target.fileName()))
+      found.push_back({f.filePath(), lineCount(f.filePath()), dateTimeOf(f.lastModified())});
+  return found;
 }
 
 } // namespace
 
+bool PendingFile::isTemporaryOf(const QString& fileName, const QString& targetName) {
+  const QString head = targetName + kTemporaryMark;
+  if (fileName.size() != head.size() + kRandomLength || !fileName.startsWith(head))
+    return false;
+  return std::all_of(fileName.cbegin() + head.size(), fileName.cend(),
+                     [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+}
+
 PendingFile::PendingFile(const QString& target) : target_(target) {
-  const QFileInfo info(target);
+  checkTarget();
+  leftovers_ = leftoversOf(QFileInfo(target_));
+  create();
+}
+
+void PendingFile::checkTarget() const {
+  const QFileInfo info(target_);
+  if (info.isDir())
+    throw rtl::Exception(
+        QStringLiteral("El destino %1 es una carpeta; el plano debe ser un archivo").arg(target_));
+  if (!info.exists())
+    return;
+  if (!info.isFile()) // a device or a pipe is not replaced by a rename
+    throw rtl::Exception(
+        QStringLiteral("El destino %1 no es un archivo que el plano pueda reemplazar")
+            .arg(target_));
+  QFile old(target_);
+  if (!old.open(QIODevice::ReadOnly))
+    throw rtl::Exception(QStringLiteral("No se pudo leer el archivo %1 para reemplazarlo: %2")
+                             .arg(target_, old.errorString()));
+  if (isDatabaseFile(old))
+    throw rtl::Exception(
+        QStringLiteral("El destino %1 es una base de datos; el plano no puede reemplazarla")
+            .arg(target_));
+}
+
+void PendingFile::create() {
+  const QFileInfo info(target_);
+  struct stat old {};
+  const bool replaces = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    path_ = temporaryName(info);
-    // Mode as any new file gets it, through the umask.
+    path_ = info.path() + u'/' + info.fileName() + kTemporaryMark + randomSuffix();
+    // A new file gets its mode as any does, through the umask.
     fd_ =
         ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
@@ -38,6 +124,14 @@ PendingFile::PendingFile(const QString& target) : target_(target) {
       path_.clear();
       fail(QStringLiteral("crear"), error);
     }
+  }
+  // The replaced file's readers stay its readers: payroll data kept private stays private.
+  if (replaces && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+    const int error = errno;
+    ::close(std::exchange(fd_, -1));
+    ::unlink(QFile::encodeName(path_).constData());
+    path_.clear();
+    fail(QStringLiteral("crear"), error);
   }
 }
 
@@ -50,7 +144,8 @@ PendingFile::~PendingFile() {
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : target_(std::move(other.target_)), path_(std::exchange(other.path_, QString())),
-      fd_(std::exchange(other.fd_, -1)), committed_(other.committed_), kept_(other.kept_) {}
+      leftovers_(std::move(other.leftovers_)), fd_(std::exchange(other.fd_, -1)),
+      committed_(other.committed_), kept_(other.kept_) {}
 
 void PendingFile::write(const QByteArray& bytes) {
   append(bytes);
@@ -87,12 +182,21 @@ void PendingFile::commit() {
   if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
     fail(QStringLiteral("reemplazar"), errno);
   committed_ = true;
+  // The rename itself reaches the disk only with its folder.
+  const int folder = ::open(QFile::encodeName(QFileInfo(target_).path()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  const int error = errno;
+  if (folder >= 0)
+    ::close(folder);
+  if (!synced)
+    fail(QStringLiteral("guardar en disco"), error);
 }
 
 void PendingFile::fail(const QString& action, int error) const {
   QString message =
       QStringLiteral("No se pudo %1 el archivo %2: %3").arg(action, target_, systemReason(error));
-  if (kept_)
+  if (kept_ && !committed_)
     message += QStringLiteral(". El archivo generado quedó en %1").arg(path_);
   throw rtl::Exception(message);
 }

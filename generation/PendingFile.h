@@ -2,12 +2,28 @@
 // A file written under a temporary name in its target's folder and moved over the target by a
 // rename, so the target is always either the old file or the complete new one. Unless it is
 // committed or kept, the temporary is removed when the object goes.
+//
+// The temporary is named "<target's name>.tmp-<6 letters or digits>", visible beside the
+// target, so that one left by a run that died before its rename is recognised by a person and
+// found by the next run (leftovers()).
 #include <QByteArray>
 #include <QString>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
 
 class PendingFile {
 public:
-  // Creates the empty temporary file; fails naming the target and the system's reason.
+  // A temporary of an earlier run for the same target.
+  struct Leftover {
+    QString path;
+    long long lines = 0;
+    rtl::TDateTime modified = 0;
+  };
+
+  // Checks that the target can be replaced (not a folder, not a database) and creates the empty
+  // temporary, with the old file's permission bits when there is one; fails naming the target
+  // and the reason.
   explicit PendingFile(const QString& target);
   ~PendingFile();
   PendingFile(PendingFile&& other) noexcept;
@@ -20,21 +36,29 @@ public:
   // Appends the bytes; sync() puts everything appended on the disk.
   void append(QByteArrayView bytes);
   void sync();
-  // Renames the temporary over the target. A failure names the target, the reason and, when
-  // the temporary is kept, where it is.
+  // Renames the temporary over the target and syncs the folder. A failure names the target,
+  // the reason and, when the temporary is kept, where it is.
   void commit();
   // The temporary survives this object, e.g. once its content must not be lost.
   void keep() { kept_ = true; }
 
   const QString& path() const { return path_; }
   const QString& target() const { return target_; }
+  // The temporaries of the same target that were in its folder when this one was created.
+  const std::vector<Leftover>& leftovers() const { return leftovers_; }
+
+  // Whether a file name is one of this target name's temporaries.
+  static bool isTemporaryOf(const QString& fileName, const QString& targetName);
 
 private:
+  void checkTarget() const;
+  void create();
   void close();
   [[noreturn]] void fail(const QString& action, int error) const;
 
   QString target_;
   QString path_;
+  std::vector<Leftover> leftovers_;
   int fd_ = -1;
   bool committed_ = false;
   bool kept_ = false;

@@ -5,6 +5,7 @@
 #include "module/SepararParametros.h"
 #include "platform/rtl/Trim.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
 #include "ui/UNmDalvo.h"
 
@@ -46,6 +47,11 @@ void storeClientVersion(const QString &versionFecha) {
 
 // The data module comes first: the form binds its controls to the data module's datasets.
 WId load(const LoadArguments &a) {
+  // An unload asked during a run frees the objects only when the run has returned; new ones made
+  // before then would be freed in their place.
+  if (FrmNmDalvo && FrmNmDalvo->RunGoing())
+    throw rtl::Exception(
+        QStringLiteral("El módulo no se puede cargar mientras termina el proceso en curso."));
   gStParSrv = a.servidor;
   gStParUsu = a.usuario;
   gStParPas = a.clave;
@@ -62,6 +68,18 @@ WId load(const LoadArguments &a) {
   FrmNmDalvo = new TFrmNmDalvo;
   vcl::Application().InsertComponent(FrmNmDalvo);
   return FrmNmDalvo->winId();
+}
+
+void unload() {
+  if (FrmNmDalvo) {
+    FrmNmDalvo->close();
+    delete FrmNmDalvo;
+    FrmNmDalvo = nullptr;
+  }
+  if (DtmNmDalvo) {
+    delete DtmNmDalvo;
+    DtmNmDalvo = nullptr;
+  }
 }
 
 void replaceBstr(rtl::BSTR *resultado, const char16_t *value) {
@@ -96,15 +114,13 @@ WId QOpLoadDllW(std::int32_t, const char16_t *protocolo, const char16_t *alias,
 }
 
 void QOpUnLoadDll() {
-  if (FrmNmDalvo) {
-    FrmNmDalvo->close();
-    delete FrmNmDalvo;
-    FrmNmDalvo = nullptr;
+  // Asked while a run is on the stack below (from its message pump): the run stops and cleans up
+  // first, and the objects it still uses are freed when it has returned.
+  if (FrmNmDalvo && FrmNmDalvo->RunGoing()) {
+    FrmNmDalvo->StopRun(unload);
+    return;
   }
-  if (DtmNmDalvo) {
-    delete DtmNmDalvo;
-    DtmNmDalvo = nullptr;
-  }
+  unload();
 }
 
 void CambiarAltura(std::int32_t alto) {

@@ -8,9 +8,12 @@
 #include "generation/DNmDalvo.h"
 #include "host/forms/HostVariables.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Hint.h"
+#include "ui/CriteriaLock.h"
+#include "ui/MovementTotals.h"
 #include "ui/UINFOP50.h"
 #include "util/AbrirConsulta.h"
 #include "util/FechasUtil.h"
@@ -108,11 +111,40 @@ void showTypedDate(const vcl::TEdit& edit, TQsFecha& picker) {
     picker.Fecha = rtl::formatShortDate(*date);
 }
 
-// Copy, backspace, paste, the slash and the digits; any other character is not entered.
+// Copy, backspace, paste, the user's date separator and the digits; any other character is not
+// entered.
 void filterDateKey(QChar& key) {
   const char16_t c = key.unicode();
-  if (!(c == 3 || c == 8 || c == 22 || c == u'/' || (c >= u'0' && c <= u'9')))
+  if (!(c == 3 || c == 8 || c == 22 || key == rtl::formatSettings().dateSeparator ||
+        (c >= u'0' && c <= u'9')))
     key = QChar(0);
+}
+
+// The selector shows the company the application works with.
+void showCompany(TQsCmbCodigo& selector, int company) {
+  const QSignalBlocker quiet(selector);
+  selector.setCurrentIndex(selector.findData(company));
+}
+
+// A progress window that has yet to start counting sets its stop flag again when it starts, just
+// before it shows: a stop asked for before then is pressed once more as it shows.
+class StopAgainWhenShown : public QObject {
+public:
+  explicit StopAgainWhenShown(TFrmInfoP50& window) : QObject(&window) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* window, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      static_cast<TFrmInfoP50*>(window)->BDetenerProcesoClick(window);
+    return false;
+  }
+};
+
+// The progress window's stop button, as the user presses it.
+void pressStop(TFrmInfoP50& window) {
+  window.BDetenerProcesoClick(&window);
+  if (!window.isVisible())
+    new StopAgainWhenShown(window);
 }
 
 // A blank or unreadable date leaves the bound at the origin of the scale; a date gives the bound
@@ -169,6 +201,7 @@ TFrmNmDalvo::TFrmNmDalvo(QWidget* parent) : TFrmFormaProcesos(parent) {
   buildGrid();
   placeButtonPanel();
   connectHandlers();
+  holdCriteria();
   DtmNmDalvo->BindRemoteServer(DCOMCnction);
   FormCreate(this);
 }
@@ -225,7 +258,8 @@ void TFrmNmDalvo::buildGrid() {
   DsNmNcmov = new db::DataSetTableModel(this);
   DsNmNcmov->setObjectName(QStringLiteral("DsNmNcmov"));
   DsNmNcmov->SetDataSet(DtmNmDalvo->QryNmNcmov);
-  DbgrNmDcmo = place(new QTableView(ScBFrmClient), "DbgrNmDcmo", 8, 96, 617, 282);
+  // The grid gives the height of one status line to the totals below it.
+  DbgrNmDcmo = place(new QTableView(ScBFrmClient), "DbgrNmDcmo", 8, 96, 617, 264);
   DbgrNmDcmo->setModel(DsNmNcmov);
   QHeaderView* titles = DbgrNmDcmo->horizontalHeader();
   titles->setFont(arial11());
@@ -236,6 +270,9 @@ void TFrmNmDalvo::buildGrid() {
   DbgrNmDcmo->setSelectionBehavior(QAbstractItemView::SelectRows);
   DbgrNmDcmo->setEditTriggers(QAbstractItemView::NoEditTriggers);
   new RightAnchor(DbgrNmDcmo, this);
+  LblTotales = place(new MovementTotals(DsNmNcmov, ScBFrmClient), "LblTotales", 8, 362, 617, 16);
+  LblTotales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  new RightAnchor(LblTotales, this);
   // Columns as wide as their titles and values, measured again whenever the rows change.
   connect(DsNmNcmov, &QAbstractItemModel::modelReset, DbgrNmDcmo,
           &QTableView::resizeColumnsToContents);
@@ -278,6 +315,19 @@ void TFrmNmDalvo::connectHandlers() {
           [this] { vcl::RunHandler([this] { BitBtnAceptaClick(BitBtnAcepta); }); });
 }
 
+// What a run reads, and the buttons that would start another query or run.
+void TFrmNmDalvo::holdCriteria() {
+  criteria_ = new CriteriaLock(this);
+  for (QWidget* button : {static_cast<QWidget*>(BitBtnAcepta), static_cast<QWidget*>(QSDBQbe1),
+                          static_cast<QWidget*>(cmbEmpresa)})
+    criteria_->Hold(button);
+  for (vcl::TEdit* edit : {EdFechaInicial, EdFechaFinal, EdTipDoc, EdConDoc})
+    criteria_->HoldText(edit);
+  criteria_->HoldDate(QsFecha1);
+  criteria_->HoldDate(QsFecha2);
+  criteria_->HoldCheck(ChkBasRete);
+}
+
 void TFrmNmDalvo::FormCreate(QObject* sender) {
   QSDBQbe1->SetDataset(DtmNmDalvo->QryNmNcmov);
   gStNombProg = QStringLiteral("QNmDalvo");
@@ -296,6 +346,10 @@ void TFrmNmDalvo::FormCreate(QObject* sender) {
 }
 
 void TFrmNmDalvo::cmbEmpresaChange(QObject* sender) {
+  if (running_) { // the run reads the company's data: it keeps its company to the end
+    showCompany(*cmbEmpresa, vcl::Application().Tag());
+    return;
+  }
   TFrmFormaProcesos::cmbEmpresaChange(sender);
   followCompany(*DtmNmDalvo->QryNmNcmov, vcl::Application().Tag());
   const rtl::Variant company = rtl::Variant::int32(vcl::Application().Tag());
@@ -354,7 +408,15 @@ void TFrmNmDalvo::beginRun() {
   // The grid stays where it is while the record builder walks the movements.
   DtmNmDalvo->QryNmNcmov->DisableControls();
   running_ = true;
-  BitBtnAcepta->setEnabled(false);
+}
+
+void TFrmNmDalvo::StopRun(std::function<void()> afterRun) {
+  if (!running_ || stopping())
+    return;
+  afterRun_ = std::move(afterRun);
+  DtmNmDalvo->gBlCambiarEstado = false; // even when the last record is already built
+  if (FrmInfoP50)
+    pressStop(*FrmInfoP50);
 }
 
 void TFrmNmDalvo::generate() {
@@ -371,19 +433,24 @@ void TFrmNmDalvo::generate() {
   dtm.gBoBasRete = ChkBasRete->isChecked();
   if (!dtm.QryNmNcmov->Active() || dtm.QryNmNcmov->IsEmpty())
     throw rtl::Exception(QStringLiteral("No ha seleccionado registros para exportar."));
+  // From the question on the queue is pumped until the run ends: what the run reads holds still.
+  criteria_->Lock();
   dtm.gBlCambiarEstado = false;
   if (vcl::MessageDlg(QStringLiteral("¿Desea actualizar el estado de los movimientos en QNMNCMOV?"),
                       vcl::MsgDlgType::Confirmation,
                       vcl::MsgDlgButtons::YesNo) == vcl::ModalResult::Yes)
     dtm.gBlCambiarEstado = true;
+  if (stopping())
+    return;
   const std::optional<QString> archivo = vcl::Dialogs().SaveFile(SaveDialog1);
-  if (!archivo)
+  if (!archivo || stopping())
     return;
   SaveDialog1.fileName = *archivo; // proposed again on the next run
   dtm.GenerarPlano(*archivo);
 }
 
 // Runs after every accept, whatever happened: the movements are queried again for the next run.
+// A stop's caller comes last, as it may free this form.
 void TFrmNmDalvo::endRun() {
   if (FrmInfoP50) {
     delete FrmInfoP50;
@@ -392,6 +459,8 @@ void TFrmNmDalvo::endRun() {
   db::TDataSet& movements = *DtmNmDalvo->QryNmNcmov;
   movements.EnableControls();
   running_ = false;
-  BitBtnAcepta->setEnabled(true);
+  criteria_->Unlock();
   movements.Close();
+  if (const std::function<void()> afterRun = std::exchange(afterRun_, nullptr))
+    afterRun();
 }

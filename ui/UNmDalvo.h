@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTableView>
+#include <functional>
 
 #include "host/components/SClientDataSet.h"
 #include "host/components/TQsFecha.h"
@@ -13,6 +14,8 @@
 #include "platform/db/DataSetTableModel.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/TEdit.h"
+
+class CriteriaLock;
 
 class TFrmNmDalvo : public TFrmFormaProcesos {
   Q_OBJECT
@@ -37,6 +40,7 @@ public:
   QLabel* LblRegs;
   QCheckBox* ChkBasRete;
   SClientDataSet* QryError;
+  QLabel* LblTotales; // under the grid: count and debit and credit totals of what it lists
 
   void FormCreate(QObject* sender) override;
   void cmbEmpresaChange(QObject* sender) override;
@@ -50,6 +54,12 @@ public:
   // The whole generation run; its failures propagate with their messages, after the clean-up.
   void BitBtnAceptaClick(QObject* sender);
 
+  // True while an accept is on the stack.
+  bool RunGoing() const { return running_; }
+  // Stops the run as the progress window's stop button does, keeps every movement unmarked, and
+  // calls afterRun once the run has cleaned up; a request while one is pending does nothing.
+  void StopRun(std::function<void()> afterRun);
+
   // The host's current user and program codes.
   QString CodiUsua() const { return gStCodiUsua; }
   QString getNomProg() const { return gStNombProg; }
@@ -59,11 +69,16 @@ private:
   void buildGrid();
   void placeButtonPanel();
   void connectHandlers();
+  void holdCriteria();
   void beginRun();
   void generate();
   void endRun();
 
+  bool stopping() const { return static_cast<bool>(afterRun_); }
+
   bool running_ = false; // an accept is on the stack: the queue is pumped while it runs
+  CriteriaLock* criteria_ = nullptr;
+  std::function<void()> afterRun_;
 };
 
 // The module's one process form, empty until the first load.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/appserver/Provider.h"
+#include "host/appserver/UpdateCheck.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -137,28 +138,27 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   if (snapshot_)
     throw rtl::Exception(
         QStringLiteral("No se puede modificar la base de datos durante una lectura consistente"));
-  Transaction tx(*database_);
-  Statement& stmt = database_->prepare(items[0].toString());
-  const QStringList& names = stmt.parameterNames();
+  const std::optional<UpdateCheck> check = UpdateCheck::from(expected);
+  Transaction tx(*database_,
+                 check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
+  const QString sql = items[0].toString();
+  Statement& stmt = database_->prepare(sql);
+  const QStringList names = stmt.parameterNames();
   if (static_cast<size_t>(names.size()) != items.size() - 1)
-    throw rtl::Exception(QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
-                             .arg(names.size())
-                             .arg(items.size() - 1));
+    throw rtl::Exception(
+        QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
+            .arg(names.size())
+            .arg(items.size() - 1));
+  if (check)
+    check->verify(*database_, sql, names, items);
   for (int i = 0; i < names.size(); ++i)
     stmt.bind(i, items[static_cast<size_t>(i) + 1]);
   while (stmt.next()) {
   }
   const long long changed = stmt.rowsAffected();
   stmt.reset();
-  if (expected.kind() == rtl::VarKind::Array && !expected.items().empty()) {
-    const long long wanted = expected.items()[0].toInt64();
-    if (changed != wanted)
-      throw rtl::Exception(
-          QStringLiteral("La actualización afectaría %1 movimientos y el archivo contiene %2; "
-                         "no se actualizó ningún movimiento.")
-              .arg(changed)
-              .arg(wanted));
-  }
+  if (check)
+    check->verifyChanged(changed);
   tx.commit();
 }
 

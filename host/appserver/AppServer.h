@@ -32,8 +32,9 @@ public:
 
   // The remote method: runs one statement (element 0 of the first argument) with elements 1..n
   // bound to its parameters in order of appearance, in a transaction. The second argument,
-  // when it holds a number, is the count of rows the statement must change; any other count
-  // undoes it. Returns 0 on success; otherwise undoes and puts the reason into the third.
+  // when not empty, is a check (UpdateCheck.h): the rows the update would change must be
+  // exactly the client's, or nothing changes. Returns 0 on success; otherwise undoes and puts
+  // the reason into the third.
   int EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
                   QString& error);
 

@@ -66,6 +66,10 @@ public:
   // Runs a script of several statements separated by ";" (schema files only).
   virtual void executeScript(const QString& script) = 0;
   virtual void begin() = 0;
+  // A transaction that reads the rows it will then change: what it reads stays as read until
+  // it ends (the embedded engine takes its write lock at once; the server engine keeps one
+  // snapshot and fails a write to a row another transaction changed since).
+  virtual void beginWrite() = 0;
   // A read-only transaction, ended by commit or rollback: every statement in it sees the data
   // as they stood at its first read.
   virtual void beginSnapshot() = 0;
@@ -76,7 +80,10 @@ public:
 // Rolls back on destruction unless committed.
 class APPSERVER_EXPORT Transaction {
 public:
-  explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+  enum class Intent { Any, ReadThenWrite };
+  explicit Transaction(Database& db, Intent intent = Intent::Any) : db_(db) {
+    intent == Intent::ReadThenWrite ? db_.beginWrite() : db_.begin();
+  }
   ~Transaction();
   void commit();
   Transaction(const Transaction&) = delete;

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <vector>
 
+#include "host/appserver/EngineMessages.h"
 #include "host/appserver/PostgresScope.h"
 #include "platform/rtl/Exception.h"
 
@@ -83,10 +84,10 @@ PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
   PQfinish(conn_);
   conn_ = nullptr;
-  throw rtl::Exception(
-      withoutSecret(QStringLiteral("No se pudo conectar con la base de datos %1 en %2: %3")
-                        .arg(values.alias.trimmed(), serverName(values.server), reason),
-                    values.password));
+  const QString server = serverName(values.server);
+  throw rtl::Exception(withoutSecret(
+      withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason),
+      values.password));
 }
 
 PostgresConnection::~PostgresConnection() {
@@ -255,8 +256,11 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
     reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());
   if (reason.isEmpty())
     reason = QStringLiteral("el servidor no respondió");
-  throw rtl::Exception(
-      withoutPassword(context.isEmpty() ? reason : context + QStringLiteral(": ") + reason));
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const QString explanation =
+      explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
+  throw rtl::Exception(withoutPassword(withDetail(
+      explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason)));
 }
 
 QString PostgresConnection::withoutPassword(QString message) const {

@@ -45,6 +45,12 @@ void PostgresDatabase::start(const QString& statement) {
   connection_.run(statement);
 }
 
+void PostgresDatabase::beginWrite() {
+  if (connection_.inTransaction())
+    throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
+  connection_.run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+}
+
 // A transaction in which a command failed ends in a rollback; the server reports it as a
 // successful COMMIT, so it is told apart here.
 void PostgresDatabase::commit() {

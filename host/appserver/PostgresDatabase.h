@@ -21,6 +21,9 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override;
+  // One snapshot for the whole transaction: a write sees exactly the rows its reads saw, and
+  // fails when another transaction changed one of them since.
+  void beginWrite() override;
   void beginSnapshot() override;
   void commit() override;
   void rollback() override;

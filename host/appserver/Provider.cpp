@@ -32,6 +32,11 @@ const std::vector<Provider>& moduleProviders() {
                       "AND SUB_CUE5 = :PSTSUB_CUE5 ORDER BY COD_CONT")},
       {QStringLiteral("DtsPNmPadef"),
        QStringLiteral("SELECT COD_RTBO FROM NM_PADEF WHERE COD_EMPR = :P_COD_EMPR")},
+      // For the host's summary: the movements one run marked, by the stamp it left on them.
+      {QStringLiteral("DtsPNmNcmovMarcados"),
+       QStringLiteral("SELECT COUNT(*) AS MARCADOS FROM NM_NCMOV WHERE EST_MOVI = 'G' "
+                      "AND ACT_ESTA = 'M' AND ACT_USUA = :ACT_USUA "
+                      "AND ACT_HORA >= :DESDE AND ACT_HORA <= :HASTA")},
       {QStringLiteral("DtsPNcmco"),
        QStringLiteral("SELECT MAN_BASE FROM NM_NCMCO "
                       "WHERE COD_EMPR = :PSMCOD_EMPR AND COD_CONT = :PSMCOD_CONT "

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sqlite3.h>
 
+#include "host/appserver/EngineMessages.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -13,8 +14,21 @@ namespace appserver {
 
 namespace {
 
+QString fileOf(sqlite3* db) {
+  const char* file = sqlite3_db_filename(db, "main");
+  return QString::fromUtf8(file ? file : "");
+}
+
+// The engine's failure, explained where the code says something a person can act on.
+[[noreturn]] void fail(sqlite3* db, const QString& context, const QString& engineText) {
+  const QString detail =
+      context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText;
+  throw rtl::Exception(
+      withDetail(explainSqlite(sqlite3_extended_errcode(db), engineText, fileOf(db)), detail));
+}
+
 [[noreturn]] void fail(sqlite3* db, const QString& context) {
-  throw rtl::Exception(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(db))));
+  fail(db, context, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 void check(sqlite3* db, int rc, const QString& context) {
@@ -282,7 +296,9 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
     const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
     sqlite3_close(db_);
     db_ = nullptr;
-    throw rtl::Exception(QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason));
+    throw rtl::Exception(
+        withDetail(explainSqlite(rc, reason, path),
+                   QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 1);
@@ -313,12 +329,18 @@ Statement& SqliteDatabase::prepare(const QString& sql) {
   return **it;
 }
 
-void SqliteDatabase::execute(const QString& sql) {
+void SqliteDatabase::execute(const QString& sql) { run(sql, {}); }
+
+void SqliteDatabase::beginWrite() {
+  run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Error al iniciar la transacción"));
+}
+
+void SqliteDatabase::run(const QString& sql, const QString& context) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
     const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
     sqlite3_free(error);
-    throw rtl::Exception(message);
+    fail(db_, context, message);
   }
 }
 

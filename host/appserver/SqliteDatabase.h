@@ -19,12 +19,17 @@ public:
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }
+  // No other connection writes until this one ends.
+  void beginWrite() override;
   // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
   void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
   void commit() override { execute(QStringLiteral("COMMIT")); }
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
 private:
+  // Runs statements without parameters; a failure carries the context before the engine's text.
+  void run(const QString& sql, const QString& context);
+
   sqlite3* db_ = nullptr;
   QHash<QString, std::shared_ptr<Statement>> statements_;
 };

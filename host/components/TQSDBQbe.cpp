@@ -9,6 +9,8 @@ TQSDBQbe::TQSDBQbe(QWidget* parent) : QPushButton(parent) {
 }
 
 void TQSDBQbe::Execute() {
+  if (!isEnabled())
+    return; // a disabled button queries nothing, whoever asks
   if (!dataSet_)
     throw rtl::Exception(QStringLiteral("La consulta no tiene un conjunto de datos asignado"));
   dataSet_->Close();

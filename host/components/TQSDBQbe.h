@@ -20,7 +20,7 @@ public:
   QStringList ExcludedFields; // fields left out of the criteria
   std::function<void()> OnSetupParametros;
 
-  // What a click does; errors propagate (the click shows them).
+  // What a click does; errors propagate (the click shows them). Nothing while disabled.
   void Execute();
 
 private:

@@ -13,6 +13,8 @@ TQsFecha::TQsFecha(QWidget* parent) : QToolButton(parent) {
 }
 
 void TQsFecha::PickDate(rtl::TDateTime date) {
+  if (!isEnabled())
+    return;
   Fecha = rtl::formatShortDate(date);
   if (OnClick)
     vcl::RunHandler([this] { OnClick(this); });

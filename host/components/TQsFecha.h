@@ -15,7 +15,8 @@ public:
   QString Fecha;
   std::function<void(QObject* sender)> OnClick;
 
-  // Takes a date as if the user had picked it, then raises the click event.
+  // Takes a date as if the user had picked it, then raises the click event; nothing while
+  // disabled, as the user could not pick one.
   void PickDate(rtl::TDateTime date);
 
 private:

@@ -9,5 +9,8 @@ using CommandAction = std::function<int()>;
 
 // The exit code of a command line that cannot run: an unknown or missing option, a bad value.
 constexpr int kBadUsage = 2;
+// The interface file checks: the debits and credits differ; the file is not well formed.
+constexpr int kUnbalanced = 5;
+constexpr int kMalformed = 6;
 
 } // namespace tarvel

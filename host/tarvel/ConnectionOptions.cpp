@@ -14,17 +14,19 @@ void ConnectionOptions::validate() const {
   if (dbFile.empty() == !server.chosen())
     throw CLI::ValidationError("--db", "indique --db ARCHIVO o --servidor HOST:PUERTO con --base");
   if (!server.chosen() && !QFileInfo(QFile::decodeName(dbFile.c_str())).isFile())
-    throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile);
+    throw CLI::ValidationError("--db", "no existe la base de datos " + dbFile +
+                                           "; revise la ruta, o cree una de prueba con "
+                                           "tarvel demo-db");
 }
 
-LoadValues ConnectionOptions::loadValues() const {
+LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {
   LoadValues v;
   if (!server.chosen()) {
     v.protocol = QStringLiteral("sqlite");
     v.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
     return v;
   }
-  const appserver::ConnectionValues c = connectionValues(server);
+  const appserver::ConnectionValues c = connectionValues(server, ask);
   v.protocol = c.protocol;
   v.alias = c.alias;
   v.server = c.server;

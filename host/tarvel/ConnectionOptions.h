@@ -16,7 +16,7 @@ struct ConnectionOptions {
   // Fails with a usage message when neither or both are given, or the file is missing.
   void validate() const;
   // The protocol, alias, server, user and password of a load; may prompt for the password.
-  LoadValues loadValues() const;
+  LoadValues loadValues(const PasswordAsker& ask = askOnTerminal) const;
 };
 
 } // namespace tarvel

@@ -19,7 +19,8 @@ QString monthOf(const QString& engine) {
 QString pendingByMonth(const QString& engine) {
   return QStringLiteral("SELECT COD_EMPR, %1 AS MES, COUNT(*) AS MOVIMIENTOS, "
                         "SUM(CASE WHEN NAT_TRAN = 'D' THEN VAL_TRAN ELSE 0 END) AS DEBITOS, "
-                        "SUM(CASE WHEN NAT_TRAN = 'C' THEN VAL_TRAN ELSE 0 END) AS CREDITOS "
+                        "SUM(CASE WHEN NAT_TRAN = 'C' THEN VAL_TRAN ELSE 0 END) AS CREDITOS, "
+                        "SUM(CASE WHEN NAT_TRAN IN ('D', 'C') THEN 0 ELSE 1 END) AS SIN_NATURALEZA "
                         "FROM NM_NCMOV WHERE EST_MOVI = 'P' AND COD_EMPR > 0 "
                         "GROUP BY COD_EMPR, %1 ORDER BY COD_EMPR, MES")
       .arg(monthOf(engine));
@@ -31,9 +32,10 @@ QString amount(double value) {
 
 // One line of the summary table, the header included.
 QString summaryLine(const QString& company, const QString& month, const QString& count,
-                    const QString& debits, const QString& credits) {
+                    const QString& debits, const QString& credits, const QString& withoutNature) {
   return company.leftJustified(9) + month.leftJustified(9) + count.rightJustified(11) +
-         debits.rightJustified(18) + credits.rightJustified(18) + u'\n';
+         debits.rightJustified(18) + credits.rightJustified(18) + withoutNature.rightJustified(16) +
+         u'\n';
 }
 
 } // namespace
@@ -57,23 +59,28 @@ void insertDemoData(appserver::Database& db, int movements, unsigned seed) {
 
 void printPendingSummary(appserver::Database& db, std::ostream& out) {
   appserver::Statement& query = db.prepare(pendingByMonth(db.engine()));
-  QString text =
-      QStringLiteral("Movimientos pendientes por empresa y mes\n") +
-      summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"), QStringLiteral("Movimientos"),
-                  QStringLiteral("Débitos"), QStringLiteral("Créditos"));
-  long long count = 0;
+  QString text = QStringLiteral("Movimientos pendientes por empresa y mes\n") +
+                 summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"),
+                             QStringLiteral("Movimientos"), QStringLiteral("Débitos"),
+                             QStringLiteral("Créditos"), QStringLiteral("Sin naturaleza"));
+  long long count = 0, withoutNature = 0;
   double debits = 0, credits = 0;
   while (query.next()) {
     const long long rows = query.value(2).toInt64();
     const double debit = query.value(3).toDouble(), credit = query.value(4).toDouble();
+    const long long odd = query.value(5).toInt64();
     text += summaryLine(query.value(0).toString(), query.value(1).toString(), QString::number(rows),
-                        amount(debit), amount(credit));
+                        amount(debit), amount(credit), QString::number(odd));
+    withoutNature += odd;
     count += rows;
     debits += debit;
     credits += credit;
   }
   text += summaryLine(QStringLiteral("Total"), QString(), QString::number(count), amount(debits),
-                      amount(credits));
+                      amount(credits), QString::number(withoutNature));
+  text +=
+      QStringLiteral("Los movimientos sin naturaleza (ni débito ni crédito) llegan al plano sin "
+                     "valor en ninguna columna.\n");
   out << text.toStdString();
 }
 

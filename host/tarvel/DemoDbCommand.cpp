@@ -103,17 +103,18 @@ void addDemoDbCommand(CLI::App& app, CommandAction& action) {
   CLI::App* command = app.add_subcommand(
       "demo-db", "Crea las tablas del servidor con datos de demostración, en un archivo SQLite "
                  "o en una base PostgreSQL");
-  CLI::Option* file = command->add_option("FILE", options->file, "Archivo de la base de datos");
+  CLI::Option* file = command->add_option("ARCHIVO", options->file, "Archivo de la base de datos");
   CLI::Option* server = addServerOptions(*command, options->server);
   file->excludes(server);
-  command->add_option("--movimientos", options->movements, "Número de movimientos")
+  command
+      ->add_option("--movimientos", options->movements, "Número de movimientos (hasta 100000000)")
       ->capture_default_str()
-      ->check(CLI::Range(0, 100000000));
+      ->check(CLI::Range(0, 100000000).description(""));
   command->add_option("--semilla", options->seed, "Semilla de los datos")->capture_default_str();
   command->add_flag("--reemplazar", options->replace, "Reemplaza la base si ya existe");
   command->callback([&action, options, file, server] {
     if (!*file && !*server)
-      throw CLI::RequiredError("Indique el archivo FILE o --servidor, --base y --usuario",
+      throw CLI::RequiredError("Indique el ARCHIVO o --servidor, --base y --usuario",
                                CLI::ExitCodes::RequiredError);
     action = [options] {
       return options->server.chosen() ? runOnServer(*options) : runOnFile(*options);

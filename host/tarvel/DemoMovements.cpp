@@ -29,6 +29,7 @@ struct Movement {
   const QString* account = nullptr;
   const std::array<QString, 5>* subAccounts = nullptr;
   const QString* nature = nullptr;
+  bool withoutNature = false; // both lines of the entry carry a nature neither debit nor credit
   double distribution = 100;
   double base = 0;
   double amount = 0;
@@ -246,6 +247,7 @@ Movement MovementGenerator::nextMovement() {
   m.relation = &pick(relations_);
   m.profitCentre = &pick(profitCentres_);
   m.relatedParty = &pick(relatedParties_);
+  m.withoutNature = random_.below(1000) < 8;
   postAs(m, Side::Debit);
   m.distribution = kDistributions[random_.weighted(kDistributionWeights)];
   if (random_.percent(m.posting->withholding ? 70 : 15))
@@ -259,13 +261,11 @@ Movement MovementGenerator::nextMovement() {
   return m;
 }
 
-// The line's side of the entry: its nature, account and sub-accounts. Now and then a line
-// carries a nature that is neither debit nor credit.
+// The line's side of the entry: its nature, account and sub-accounts. A rare entry carries on
+// both lines a nature that is neither debit nor credit, so that the entry still balances.
 void MovementGenerator::postAs(Movement& m, Side side) {
-  static constexpr std::uint32_t kNatureWeights[] = {96, 2, 2};
   const bool debit = side == Side::Debit;
-  const std::size_t odd = random_.weighted(kNatureWeights);
-  m.nature = &natures_[odd ? odd + 1 : (debit ? 0 : 1)];
+  m.nature = &natures_[m.withoutNature ? 2 + random_.below(2) : (debit ? 0 : 1)];
   m.account = debit ? m.posting->debitAccount : m.posting->creditAccount;
   m.subAccounts = &subAccounts_[random_.weighted(subAccountWeights_)];
 }
@@ -349,9 +349,12 @@ void MovementGenerator::write(int count) {
       "INSERT INTO NM_ACUMU (COD_EMPR, COD_EMPL, COD_CONC, FEC_ACUM, TIP_NOMI, VAL_ACUM, "
       "VAL_TOTA) VALUES (:COD_EMPR, :COD_EMPL, :COD_CONC, :FEC_ACUM, :TIP_NOMI, :VAL_ACUM, "
       ":VAL_TOTA) ON CONFLICT DO NOTHING"));
-  // Lines come in balanced pairs, the debit and the credit of one entry.
+  // Lines come in balanced pairs, the debit and the credit of one entry of the same amount; an
+  // odd last line has no partner, so it has no nature and so no side either.
   for (int written = 0; written < count;) {
     Movement m = nextMovement();
+    m.withoutNature = m.withoutNature || written + 1 == count;
+    postAs(m, Side::Debit);
     insertMovement(m);
     ++written;
     if (m.posting->withholding && m.company > 0 && m.thirdParty)

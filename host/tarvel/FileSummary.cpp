@@ -2,24 +2,41 @@
 
 #include <QFile>
 
+#include "host/tarvel/InterfaceLayout.h"
+#include "host/tarvel/Windows1252.h"
 #include "platform/rtl/Exception.h"
 
 namespace tarvel {
 
 namespace {
 
-// Columns of the debit and credit amounts in a line (from 1, both 17 wide).
-constexpr int kDebitColumn = 265;
-constexpr int kCreditColumn = 282;
-constexpr int kAmountWidth = 17;
-
 // An amount column: blanks, or digits whose last two are the hundredths, maybe signed.
-long long amountCents(const QByteArray& line, int column) {
-  const QByteArray text = line.mid(column - 1, kAmountWidth).trimmed();
-  return text.isEmpty() ? 0 : text.toLongLong();
+std::optional<long long> amountCents(QByteArrayView line, const LayoutField& f) {
+  const QByteArrayView text = fieldBytes(line, f).trimmed();
+  if (text.isEmpty())
+    return std::nullopt;
+  bool ok = false;
+  const long long cents = text.toLongLong(&ok);
+  return ok ? std::optional<long long>(cents) : std::nullopt;
 }
 
 } // namespace
+
+void FileSummary::add(QByteArrayView line) {
+  static const LayoutField& debit = layoutField("VAL_DEBL");
+  static const LayoutField& credit = layoutField("VAL_CREL");
+  static const LayoutField& account = layoutField("COD_CUEN");
+  ++lines;
+  const auto d = amountCents(line, debit), c = amountCents(line, credit);
+  zeroDebits += d == 0;
+  zeroCredits += c == 0;
+  withoutNature += !d && !c;
+  AccountTotals& totals = accounts[fromWindows1252(fieldBytes(line, account).trimmed())];
+  totals.debitCents += d.value_or(0);
+  totals.creditCents += c.value_or(0);
+  debitCents += d.value_or(0);
+  creditCents += c.value_or(0);
+}
 
 FileSummary summarizeInterfaceFile(const QString& path) {
   QFile file(path);
@@ -27,10 +44,10 @@ FileSummary summarizeInterfaceFile(const QString& path) {
     throw rtl::Exception(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
   FileSummary summary;
   while (!file.atEnd()) {
-    const QByteArray line = file.readLine();
-    ++summary.lines;
-    summary.debitCents += amountCents(line, kDebitColumn);
-    summary.creditCents += amountCents(line, kCreditColumn);
+    QByteArray line = file.readLine();
+    if (line.endsWith('\n'))
+      line.chop(line.endsWith("\r\n") ? 2 : 1);
+    summary.add(line);
   }
   return summary;
 }

@@ -1,13 +1,31 @@
 #pragma once
-// What an interface file holds, read back from its bytes: lines and the debit and credit totals.
+// The control totals of an interface file, read back from its bytes: lines, the debit and
+// credit totals, the same per account, and the lines that carry no amount (a zero on their
+// side, or no nature and so no side at all).
+#include <QByteArrayView>
 #include <QString>
+#include <map>
 
 namespace tarvel {
+
+struct AccountTotals {
+  long long debitCents = 0;
+  long long creditCents = 0;
+};
 
 struct FileSummary {
   long long lines = 0;
   long long debitCents = 0;
   long long creditCents = 0;
+  long long zeroDebits = 0;
+  long long zeroCredits = 0;
+  long long withoutNature = 0;               // neither a debit nor a credit
+  std::map<QString, AccountTotals> accounts; // by COD_CUEN without its blanks
+
+  // Counts one line of the file (without its line end); an amount that is not a number counts
+  // as none.
+  void add(QByteArrayView line);
+  bool balances() const { return debitCents == creditCents; }
 };
 
 // Fails when the file cannot be read.

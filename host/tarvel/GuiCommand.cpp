@@ -3,6 +3,9 @@
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/GuiApplication.h"
 #include "host/tarvel/HostWindow.h"
+#include "host/tarvel/PasswordPrompt.h"
+
+#include <iostream>
 
 namespace tarvel {
 
@@ -11,6 +14,7 @@ namespace {
 struct GuiOptions {
   ConnectionOptions connection;
   int company = 1;
+  bool companyGiven = false; // without --empresa the form may pick the first company there is
 };
 
 int runGui(const GuiOptions& o) {
@@ -20,9 +24,13 @@ int runGui(const GuiOptions& o) {
   GuiApplication app(GuiApplication::Mode::Interactive);
   LoadValues values;
   if (withDatabase)
-    values = o.connection.loadValues();
+    values = o.connection.loadValues(askInDialog);
   values.company = QString::number(o.company);
   HostWindow window(values);
+  if (o.companyGiven && window.hasModule() && window.company() != o.company) { // it fell back
+    std::cerr << "La empresa " << o.company << " no existe\n";
+    return kBadUsage;
+  }
   window.show();
   return app.app().exec();
 }
@@ -33,8 +41,12 @@ void addGuiCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<GuiOptions>();
   CLI::App* c = app.add_subcommand("gui", "Abre la ventana del programa con el módulo");
   o->connection.addTo(*c);
-  c->add_option("--empresa", o->company, "Código de la empresa")->capture_default_str();
-  c->callback([&action, o] { action = [o] { return runGui(*o); }; });
+  CLI::Option* company =
+      c->add_option("--empresa", o->company, "Código de la empresa")->capture_default_str();
+  c->callback([&action, o, company] {
+    o->companyGiven = company->count() > 0;
+    action = [o] { return runGui(*o); };
+  });
 }
 
 } // namespace tarvel

@@ -1,11 +1,16 @@
 #include "host/tarvel/HostWindow.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
+#include "host/components/TQsCmbCodigo.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/WindowLookup.h"
 
 namespace tarvel {
 
@@ -24,7 +29,42 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
 
 HostWindow::~HostWindow() { closeModule(); }
 
+// The module's run goes on below this call (it pumps the queue), so neither the window nor the
+// module may go now. Asks whether to stop the run; on yes the module's unload stops it, and
+// `then` runs once the module has freed its form. False when no run is going.
+bool HostWindow::stopRunFirst(std::function<void()> then) {
+  if (!form_ || !vcl::FindWindow(QStringLiteral("TFrmInfoP50")))
+    return false;
+  if (stopping_)
+    return true;
+  if (vcl::MessageDlg(QStringLiteral("Se está generando el plano. ¿Desea detener el proceso?"),
+                      vcl::MsgDlgType::Confirmation,
+                      vcl::MsgDlgButtons::YesNo) != vcl::ModalResult::Yes)
+    return true;
+  stopping_ = true;
+  connect(form_, &QObject::destroyed, this, [this, then = std::move(then)] {
+    form_ = nullptr;
+    // The module is still returning from its run: the rest waits for the event loop.
+    QTimer::singleShot(0, this, [this, then] {
+      stopping_ = false;
+      closeModule();
+      then();
+    });
+  });
+  module_->unload();
+  return true;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (stopRunFirst([this] { close(); }))
+    event->ignore();
+  else
+    QMainWindow::closeEvent(event);
+}
+
 void HostWindow::chooseDatabase() {
+  if (stopRunFirst([this] { chooseDatabase(); }))
+    return;
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
                                                     QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"));
   if (path.isEmpty())
@@ -56,6 +96,12 @@ void HostWindow::openModule(const LoadValues& values) {
   form_->show();
   statusBar()->showMessage(values.alias, 5000);
   resizeForm();
+}
+
+int HostWindow::company() const {
+  const auto* companies =
+      form_ ? form_->findChild<TQsCmbCodigo*>(QStringLiteral("cmbEmpresa")) : nullptr;
+  return companies ? companies->Codigo() : 0;
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 // The host's main window: a menu to open a database, the module's form embedded through the
 // handle its load returns and resized with the window, and a status bar with the help texts.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "host/tarvel/ModuleLoader.h"
@@ -16,11 +17,16 @@ public:
 
   // Loads the module on the connection values (unloading an earlier one).
   void openModule(const LoadValues& values);
+  bool hasModule() const { return form_ != nullptr; }
+  // The company the module's form has chosen; 0 without a module or a company.
+  int company() const;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
+  bool stopRunFirst(std::function<void()> then);
   void chooseDatabase();
   void closeModule();
   void resizeForm();
@@ -28,6 +34,7 @@ private:
   LoadValues values_;
   std::unique_ptr<ModuleLoader> module_;
   QWidget* form_ = nullptr;
+  bool stopping_ = false; // the module was asked to unload and its run is stopping
 };
 
 } // namespace tarvel

@@ -1,7 +1,7 @@
 #include "host/tarvel/ModuleLoader.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <dlfcn.h>
 
 #include "platform/rtl/Exception.h"
@@ -67,8 +67,8 @@ QString ModuleLoader::defaultPath() {
   const QString configured = qEnvironmentVariable("TARVEL_MODULO");
   if (!configured.isEmpty())
     return configured;
-  const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/QNmDalvo.so");
-  return QFileInfo::exists(beside) ? beside : QStringLiteral(QNMDALVO_BUILD_PATH);
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/" TARVEL_MODULE_FROM_PROGRAM "/QNmDalvo.so"));
 }
 
 } // namespace tarvel

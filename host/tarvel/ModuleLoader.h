@@ -23,7 +23,7 @@ public:
   void unload();
   void resize(const QString& width, const QString& height); // CambiarTamanoW
 
-  // Where the module is unless TARVEL_MODULO names another file.
+  // The module in the program's library folder, unless TARVEL_MODULO names another file.
   static QString defaultPath();
 
 private:

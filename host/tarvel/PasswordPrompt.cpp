@@ -1,5 +1,6 @@
 #include "host/tarvel/PasswordPrompt.h"
 
+#include <QInputDialog>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -41,6 +42,8 @@ void writeAll(int fd, const QByteArray& text) {
     throw rtl::Exception(QStringLiteral("No se pudo escribir en la terminal"));
 }
 
+} // namespace
+
 QString askOnTerminal(const QString& user) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
   if (fd < 0)
@@ -56,12 +59,21 @@ QString askOnTerminal(const QString& user) {
   return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-} // namespace
+QString askInDialog(const QString& user) {
+  bool accepted = false;
+  const QString password = QInputDialog::getText(
+      nullptr, QStringLiteral("Tarvel - Conexión al servidor"),
+      QStringLiteral("Clave de %1:").arg(user), QLineEdit::Password, QString(), &accepted);
+  if (!accepted)
+    throw rtl::Exception(
+        QStringLiteral("No se indicó la clave del servidor: la ventana no se abrió"));
+  return password;
+}
 
-QString serverPassword(const QString& user) {
+QString serverPassword(const QString& user, const PasswordAsker& ask) {
   if (qEnvironmentVariableIsSet("TARVEL_CLAVE"))
     return qEnvironmentVariable("TARVEL_CLAVE");
-  return askOnTerminal(user);
+  return ask(user);
 }
 
 } // namespace tarvel

@@ -1,12 +1,15 @@
 #include "host/tarvel/ServerTarget.h"
 
-#include "host/tarvel/PasswordPrompt.h"
+#include "host/tarvel/OptionChecks.h"
 
 namespace tarvel {
 
 CLI::Option* addServerOptions(CLI::App& command, ServerTarget& target) {
-  CLI::Option* server = command.add_option(
-      "--servidor", target.server, "Servidor PostgreSQL (HOST:PUERTO o carpeta del socket)");
+  CLI::Option* server = command
+                            .add_option("--servidor", target.server,
+                                        "Servidor PostgreSQL (HOST:PUERTO o carpeta del socket)")
+                            ->check(serverAddress())
+                            ->type_name("HOST:PUERTO");
   CLI::Option* database =
       command.add_option("--base", target.database, "Base de datos del servidor");
   CLI::Option* user = command.add_option("--usuario", target.user, "Usuario del servidor");
@@ -16,13 +19,13 @@ CLI::Option* addServerOptions(CLI::App& command, ServerTarget& target) {
   return server;
 }
 
-appserver::ConnectionValues connectionValues(const ServerTarget& target) {
+appserver::ConnectionValues connectionValues(const ServerTarget& target, const PasswordAsker& ask) {
   appserver::ConnectionValues values;
   values.protocol = QStringLiteral("postgresql");
   values.server = QString::fromStdString(target.server);
   values.alias = QString::fromStdString(target.database);
   values.user = QString::fromStdString(target.user);
-  values.password = serverPassword(values.user);
+  values.password = serverPassword(values.user, ask);
   return values;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/appserver/Database.h"
+#include "host/tarvel/PasswordPrompt.h"
 
 namespace tarvel {
 
@@ -20,6 +21,7 @@ struct ServerTarget {
 CLI::Option* addServerOptions(CLI::App& command, ServerTarget& target);
 
 // The connection values, the password read as PasswordPrompt.h says.
-appserver::ConnectionValues connectionValues(const ServerTarget& target);
+appserver::ConnectionValues connectionValues(const ServerTarget& target,
+                                             const PasswordAsker& ask = askOnTerminal);
 
 } // namespace tarvel

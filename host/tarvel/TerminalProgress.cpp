@@ -20,11 +20,20 @@ sigset_t interruptSignal() {
   return set;
 }
 
+bool isProgressWindow(const QObject* o) {
+  return o->isWidgetType() && o->objectName() == QLatin1String("FrmInfoP50");
+}
+
 QWidget* progressWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QLatin1String("FrmInfoP50"))
+    if (isProgressWindow(w))
       return w;
   return nullptr;
+}
+
+void printLine(bool terminal, const QString& text) {
+  std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
 
 QString minutesAndSeconds(double seconds) {
@@ -37,7 +46,8 @@ QString minutesAndSeconds(double seconds) {
 // Ctrl-C is held back and read from a descriptor that the event loop watches: the module pumps
 // the queue after every movement, so a stop asked for at any moment of the build, or before it
 // (a Ctrl-C already pending when the run starts), lands at the next movement.
-TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO)) {
+TerminalProgress::TerminalProgress(bool markedAfterBuild)
+    : terminal_(isatty(STDERR_FILENO)), markedAfterBuild_(markedAfterBuild) {
   const sigset_t interrupt = interruptSignal();
   pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
   interrupts_ = signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -49,6 +59,8 @@ TerminalProgress::TerminalProgress() : terminal_(isatty(STDERR_FILENO)) {
   // The module pumps the queue after every movement, so the timer fires during the build.
   connect(&timer_, &QTimer::timeout, this, &TerminalProgress::poll);
   timer_.start(100);
+  // The window closes inside the module's last step of the build, with no pump after it.
+  QApplication::instance()->installEventFilter(this);
 }
 
 // A Ctrl-C that came after the build, with nothing left to stop, is dropped rather than let
@@ -111,14 +123,37 @@ void TerminalProgress::show(int done, int total, const QString& error) {
                      .arg(left);
   if (!error.isEmpty())
     line += QStringLiteral("  último error: ") + error;
-  std::fprintf(stderr, terminal_ ? "\r\033[K%s" : "%s\n", line.toLocal8Bit().constData());
-  std::fflush(stderr);
+  printLine(terminal_, line);
   shown_ = true;
+}
+
+bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && isProgressWindow(watched) && !buildEnded_)
+    buildEnded(*static_cast<QWidget*>(watched));
+  return false;
+}
+
+void TerminalProgress::buildEnded(const QWidget& window) {
+  buildEnded_ = true;
+  const auto* gauge = window.findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
+  if (gauge) {
+    lastDraw_ = -1000;
+    lastDecile_ = -1;
+    show(gauge->progress(), gauge->maxValue(), lastError_);
+  }
+  if (terminal_ && shown_)
+    std::fputc('\n', stderr);
+  if (stopRequested_ || (gauge && gauge->progress() < gauge->maxValue()))
+    return;
+  printLine(false, QStringLiteral("Escribiendo el archivo…"));
+  if (markedAfterBuild_)
+    printLine(false, QStringLiteral("Actualizando el estado de %1 movimientos…").arg(lastDone_));
 }
 
 void TerminalProgress::finish(long long done, long long total) {
   timer_.stop();
-  if (!shown_)
+  QApplication::instance()->removeEventFilter(this);
+  if (!shown_ || buildEnded_)
     return;
   lastDraw_ = -1000;
   lastDecile_ = -1;

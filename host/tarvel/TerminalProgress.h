@@ -1,11 +1,13 @@
 #pragma once
 // Follows the module's progress window on the terminal while the records are built: count of
 // total, rate, time left and last error. Redrawn in place a few times a second on a terminal,
-// plain lines otherwise. Ctrl-C presses the window's stop button.
+// plain lines otherwise. Ctrl-C presses the window's stop button. When the build ends (the
+// window closes) it names the phases that follow, which do not pump the queue.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 #include <signal.h>
 
@@ -14,7 +16,8 @@ namespace tarvel {
 class TerminalProgress : public QObject {
   Q_OBJECT
 public:
-  TerminalProgress();
+  // markedAfterBuild: the movements are to be marked once the file is written.
+  explicit TerminalProgress(bool markedAfterBuild);
   ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -25,8 +28,12 @@ public:
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void poll();
+  void buildEnded(const QWidget& window);
   bool takeInterrupts(); // whether Ctrl-C came since the last look
   void show(int done, int total, const QString& error);
 
@@ -39,6 +46,8 @@ private:
   bool terminal_;
   bool stopRequested_ = false;
   bool shown_ = false;
+  bool markedAfterBuild_;
+  bool buildEnded_ = false;
   int lastDecile_ = -1;
   qint64 lastDraw_ = -1000;
   int lastDone_ = 0, lastTotal_ = 0;

@@ -6,15 +6,23 @@
 #include "host/tarvel/DemoDbCommand.h"
 #include "host/tarvel/ExportCommand.h"
 #include "host/tarvel/GuiCommand.h"
+#include "host/tarvel/RevisarCommand.h"
+#include "host/tarvel/SpanishCommandLine.h"
+#include "host/tarvel/VerificarCommand.h"
 #include "platform/rtl/Exception.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Programa anfitrión de la interfaz contable de nómina"};
+  CLI::App app{"Programa anfitrión de la interfaz contable de nómina, versión " TARVEL_VERSION,
+               "tarvel"};
+  tarvel::speakSpanish(app);
+  app.set_version_flag("-V,--version", "tarvel " TARVEL_VERSION, "Muestra la versión y termina");
   app.require_subcommand(1);
   tarvel::CommandAction action;
   tarvel::addDemoDbCommand(app, action);
   tarvel::addExportCommand(app, action);
   tarvel::addGuiCommand(app, action);
+  tarvel::addRevisarCommand(app, action);
+  tarvel::addVerificarCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -24,7 +32,7 @@ int main(int argc, char** argv) {
   try {
     return action();
   } catch (const CLI::Error& e) { // a check that needs more than the parser, such as a missing file
-    std::cerr << e.what() << '\n';
+    std::cerr << tarvel::spanishParseMessage(e) << '\n';
     return tarvel::kBadUsage;
   } catch (const std::exception& e) {
     std::cerr << rtl::messageOf(e).toStdString() << '\n';

@@ -29,7 +29,7 @@ int DataSetTableModel::columnCount(const QModelIndex& parent) const {
 
 QString DataSetTableModel::cellText(int row, int column) const {
   const TField& field = dataSet_->Fields(column);
-  return field.TextOf(dataSet_->RowAt(row).at(column));
+  return field.DisplayTextOf(dataSet_->RowAt(row).at(column));
 }
 
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatFloat.h"
 
 namespace db {
 
@@ -26,6 +27,14 @@ QString TField::TextOf(const rtl::Variant& v) const {
   if (def_.type == FieldType::Date || def_.type == FieldType::DateTime)
     return rtl::formatDateTime(v.toDouble());
   return v.toString();
+}
+
+QString TField::DisplayTextOf(const rtl::Variant& v) const {
+  const bool number = def_.type == FieldType::SmallInt || def_.type == FieldType::Integer ||
+                      def_.type == FieldType::Float;
+  if (displayFormat_.isEmpty() || !number || v.isEmptyOrNull())
+    return TextOf(v);
+  return rtl::formatFloat(displayFormat_, v.toDouble());
 }
 
 void TField::AppendAsString(QString& out) const {

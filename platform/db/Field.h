@@ -33,6 +33,11 @@ public:
   void AppendAsString(QString& out) const;
   // The text this field shows for a value of its type.
   QString TextOf(const rtl::Variant& value) const;
+  // How a grid shows a number of this field, e.g. "#,##0.00"; empty: as TextOf gives it. The
+  // value and its text for the program stay as they are.
+  const QString& DisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(const QString& format) { displayFormat_ = format; }
+  QString DisplayTextOf(const rtl::Variant& value) const;
   void SetAsString(const QString& text);
   int AsInteger() const;
   double AsFloat() const;
@@ -42,6 +47,7 @@ private:
   TDataSet& dataSet_;
   FieldDef def_;
   int index_;
+  QString displayFormat_;
 };
 
 } // namespace db

@@ -11,6 +11,7 @@ struct FormatSettings {
   QChar dateSeparator = QLatin1Char('/');
   QChar timeSeparator = QLatin1Char(':');
   QChar decimalSeparator = QLatin1Char('.');
+  QChar thousandSeparator = QLatin1Char(',');
 };
 
 // The process-wide settings shared by host and module.

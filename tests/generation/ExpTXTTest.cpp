@@ -275,13 +275,13 @@ struct FailingSave {
   const char* name;
   Obstacle obstacle;
   const char* target; // inside the test folder
-  const char* reason; // the system's words
+  const char* reason; // the system's words, or ours
 };
 
 const FailingSave kFailingSaves[] = {
     {"UnwritableFolder", Obstacle::ReadOnlyFolder, "sub/plano.txt", "Permission denied"},
     {"DiskFullHalfway", Obstacle::DiskFull, "sub/plano.txt", "File too large"},
-    {"FolderInTheWayOfTheTarget", Obstacle::FolderAtTarget, "sub/plano.txt", "Is a directory"},
+    {"FolderInTheWayOfTheTarget", Obstacle::FolderAtTarget, "sub/plano.txt", "es una carpeta"},
     {"ParentIsAFile", Obstacle::FileAsFolder, "sub/plano.txt/otro.txt", "Not a directory"},
 };
 

@@ -13,9 +13,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 #include "generation/DNmDalvo.h"
 #include "host/appserver/ServerRegistry.h"
+#include "host/tarvel/InterfaceFileCheck.h"
+#include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
@@ -218,6 +222,11 @@ protected:
     EXPECT_EQ(lines.takeLast(), QString());
     return lines;
   }
+  // The lines of a file the run wrote, which the host's checker finds well formed.
+  static QStringList exportedLines(const QString& file) {
+    EXPECT_TRUE(tarvel::checkInterfaceFile(file).wellFormed()) << file.toStdString();
+    return linesOf(file);
+  }
   // The account of every line (columns 27 to 42).
   static QStringList accountsOf(const QStringList& lines) {
     QStringList accounts;
@@ -250,7 +259,7 @@ TEST_P(GenerationRun, WithoutTheStateChangeWritesTheFileAndCallsNothingRemote) {
   const std::vector<Row> before = movements();
   ASSERT_EQ(run(false), QString());
   EXPECT_EQ(remoteCalls(), 0);
-  QStringList accounts = accountsOf(linesOf(path));
+  QStringList accounts = accountsOf(exportedLines(path));
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
   expectUnchanged(before);
@@ -266,7 +275,7 @@ TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
   ASSERT_EQ(run(true), QString());
   const rtl::TDateTime end = rtl::now();
   EXPECT_EQ(remoteCalls(), 1);
-  const QStringList exported = accountsOf(linesOf(path));
+  const QStringList exported = accountsOf(exportedLines(path));
   ASSERT_EQ(exported.size(), 10);
   const std::vector<Row> after = movements();
   ASSERT_EQ(after.size(), before.size());
@@ -292,7 +301,7 @@ TEST_P(GenerationRun, MarksExactlyTheExportedMovements) {
   EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
 }
 
-TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesInOrderAndTheRecordCount) {
+TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesInOrderAndTheCheckOfTheFile) {
   WatchedServer& server = watchServer();
   openMovements();
   const rtl::TDateTime start = rtl::now();
@@ -318,9 +327,16 @@ TEST_P(GenerationRun, SendsTheUpdateOfTheMovementQueryWithItsValuesInOrderAndThe
     EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::String);
   for (int i : {5, 6})
     EXPECT_EQ(values[static_cast<size_t>(i)].kind(), rtl::VarKind::Date);
-  // The second argument carries the number of records in the file; the third goes out empty.
+  // The second argument carries the digest of the exported movements and the query's columns it
+  // covers; the third goes out empty.
   ASSERT_EQ(args[1].kind(), rtl::VarKind::Array);
-  EXPECT_EQ(args[1].items(), rtl::VariantArray{Variant::int32(10)});
+  const rtl::VariantArray& check = args[1].items();
+  ASSERT_EQ(check.size(), 23u);
+  const std::optional<db::RowDigest> digest = db::RowDigest::fromText(check[0].toString());
+  ASSERT_TRUE(digest);
+  EXPECT_EQ(digest->rows(), 10);
+  EXPECT_EQ(check[1], Variant("FEC_PROC"));
+  EXPECT_EQ(check[22], Variant("EST_MOVI"));
   EXPECT_EQ(args[2], Variant(QString()));
 }
 
@@ -354,40 +370,113 @@ TEST_P(GenerationRun, AReadOnlyDatabaseLeavesTheOldFileInPlace) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("plano anterior\r\n");
   old.close();
-  expectRefusedUpdate(readOnlyReason(GetParam()), {QStringLiteral("plano anterior")});
+  expectRefusedUpdate(readOnlyReason(GetParam(), true), {QStringLiteral("plano anterior")});
 }
 
-TEST_P(GenerationRun, AFolderThatCannotHoldTheFileMarksNothing) {
+// A target that cannot take the file is found before the build: nothing asked of the server.
+TEST_P(GenerationRun, ATargetThatCannotTakeTheFileStopsTheRunBeforeTheBuild) {
   QFile plain(dir.filePath(QStringLiteral("archivo")));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
-  path = plain.fileName() + QStringLiteral("/plano.txt"); // its folder is a regular file
-  openMovements();
-  const std::vector<Row> before = movements();
-  EXPECT_EQ(run(true),
-            QStringLiteral("Error al generar el plano: No se pudo crear el archivo %1: %2")
-                .arg(path, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
-  EXPECT_EQ(remoteCalls(), 0);
-  expectUnchanged(before);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+  const struct {
+    const char* name;
+    QString target;
+    QString reason;
+  } cases[] = {
+      {"its folder is a regular file", plain.fileName() + QStringLiteral("/plano.txt"),
+       QStringLiteral("No se pudo crear el archivo %1/plano.txt: %2")
+           .arg(plain.fileName(), QString::fromLocal8Bit(std::strerror(ENOTDIR)))},
+      {"its folder does not exist", dir.filePath(QStringLiteral("no existe/plano.txt")),
+       QStringLiteral("No se pudo crear el archivo %1: %2")
+           .arg(dir.filePath(QStringLiteral("no existe/plano.txt")),
+                QString::fromLocal8Bit(std::strerror(ENOENT)))},
+      {"it is a folder", dir.filePath(QStringLiteral("carpeta")),
+       QStringLiteral("El destino %1 es una carpeta; el plano debe ser un archivo")
+           .arg(dir.filePath(QStringLiteral("carpeta")))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path = c.target;
+    openMovements();
+    const std::vector<Row> before = movements();
+    module->server().ResetRequestCounts();
+    EXPECT_EQ(run(true).toStdString(), ("Error al generar el plano: " + c.reason).toStdString());
+    EXPECT_EQ(module->server().TotalRequests(), 0);
+    expectUnchanged(before);
+  }
+  EXPECT_EQ(folder(), (QStringList{QStringLiteral("archivo"), QStringLiteral("carpeta")}));
+}
+
+// The database the run reads, or any other SQLite file, is never replaced, whatever the name
+// that leads to it.
+TEST_P(GenerationRun, ADatabaseFileIsNeverTheTarget) {
+  QString database = db.path();
+  if (GetParam() == Engine::Postgres) { // the run reads no file: any SQLite database will do
+    TestDatabase other;
+    database = dir.filePath(QStringLiteral("otra.db"));
+    ASSERT_TRUE(QFile::copy(other.path(), database));
+  }
+  const QString linked = dir.filePath(QStringLiteral("enlace.txt"));
+  const QString hardLinked = dir.filePath(QStringLiteral("copia dura.txt"));
+  ASSERT_EQ(
+      ::symlink(QFile::encodeName(database).constData(), QFile::encodeName(linked).constData()), 0);
+  ASSERT_EQ(
+      ::link(QFile::encodeName(database).constData(), QFile::encodeName(hardLinked).constData()),
+      0);
+  const QString relative = QDir::current().relativeFilePath(database);
+  QFile file(database);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray content = file.readAll();
+  file.close();
+  const QString pending = QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'");
+  const long long pendingBefore = db.scalar(pending).toInt64();
+  for (const QString& target : {database, relative, linked, hardLinked}) {
+    SCOPED_TRACE(target.toStdString());
+    path = target;
+    openMovements();
+    module->server().ResetRequestCounts();
+    EXPECT_EQ(run(true), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
+                                        "datos; el plano no puede reemplazarla")
+                             .arg(target));
+    EXPECT_EQ(module->server().TotalRequests(), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    file.close();
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+  }
+  // The write-ahead log holds committed changes not yet in the database file.
+  if (GetParam() == Engine::Sqlite) {
+    path = db.path() + QStringLiteral("-wal");
+    ASSERT_GT(QFileInfo(path).size(), 0);
+    openMovements();
+    EXPECT_EQ(run(true), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
+                                        "datos; el plano no puede reemplazarla")
+                             .arg(path));
+  }
+  EXPECT_EQ(db.scalar(pending).toInt64(), pendingBefore);
 }
 
 TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
   path = dir.filePath(QStringLiteral("plano.txt"));
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plano.txt"))); // nothing can replace it
   openMovements();
+  // Something takes the target's name while the records are built: nothing can replace it.
+  WhenShown inTheWay(QStringLiteral("Registro No: 2 / 10"),
+                     [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plano.txt"))); });
   const QString message = run(true);
+  ASSERT_TRUE(inTheWay.done());
   EXPECT_EQ(remoteCalls(), 1);
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
       10);
   const QStringList kept =
-      QDir(dir.path()).entryList({QStringLiteral(".plano.txt.*.tmp")}, QDir::Files | QDir::Hidden);
+      QDir(dir.path()).entryList({QStringLiteral("plano.txt.tmp-??????")}, QDir::Files);
   ASSERT_EQ(kept.size(), 1);
   const QString temporary = dir.filePath(kept[0]);
   EXPECT_EQ(message, QStringLiteral("Error al generar el plano: No se pudo reemplazar el archivo "
                                     "%1: %2. El archivo generado quedó en %3")
                          .arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)), temporary));
-  QStringList accounts = accountsOf(linesOf(temporary)); // the exported data is all there
+  QStringList accounts = accountsOf(exportedLines(temporary)); // the exported data is all there
   accounts.sort();
   EXPECT_EQ(accounts, januaryAccounts());
 }
@@ -431,23 +520,79 @@ TEST_P(GenerationRun, AStopAfterThreeOfTenDeliversNoFileAndMarksNothing) {
   }
 }
 
-TEST_P(GenerationRun, AMovementEnteringTheRangeDuringTheRunMakesTheUpdateRefuse) {
+// Another user changes the movements through a connection of their own while the records are
+// built: whenever the rows the update would change are not the file's, nothing is marked and
+// no file is delivered, even when their number still matches.
+TEST_P(GenerationRun, MovementsChangedDuringTheRunMakeTheUpdateRefuse) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int notInFile, gone;
+  } cases[] = {
+      {"one enters the range", [&] { movement(1, dt(2024, 1, 30), "P", QStringLiteral("TARDIA")); },
+       1, 0},
+      {"one is swapped for another",
+       [&] {
+         db.exec(QStringLiteral("DELETE FROM NM_NCMOV WHERE COD_CUEN = '510509'"));
+         movement(1, dt(2024, 1, 30), "P", QStringLiteral("TARDIA"));
+       },
+       1, 1},
+      {"an amount changes",
+       [&] {
+         db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 2.76 WHERE COD_CUEN = '510509'"));
+       },
+       1, 1},
+      {"one is marked by another run",
+       [&] {
+         db.exec(QStringLiteral("UPDATE NM_NCMOV SET EST_MOVI = 'G' WHERE COD_CUEN = '510509'"));
+       },
+       0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.exec(QStringLiteral("DELETE FROM NM_NCMOV"));
+    const int days[] = {1, 4, 7, 10, 13, 16, 19, 22, 25, 31};
+    for (int i = 0; i < 10; ++i)
+      movement(1, dt(2024, 1, days[i]), "P",
+               QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
+    openMovements();
+    std::vector<Row> before;
+    WhenShown change(QStringLiteral("Registro No: 2 / 10"), [&] {
+      c.change();
+      before = movements();
+    });
+    const QString message = run(true);
+    ASSERT_TRUE(change.done());
+    EXPECT_EQ(
+        message.toStdString(),
+        (kUpdateFailed +
+         QStringLiteral("Los movimientos que se marcarían no son los del archivo: %1 no están "
+                        "en el archivo y %2 del archivo cambiaron o ya no se marcarían; no "
+                        "se actualizó ningún movimiento.")
+             .arg(c.notInFile)
+             .arg(c.gone))
+            .toStdString());
+    EXPECT_TRUE(folder().isEmpty());
+    expectUnchanged(before);
+  }
+}
+
+// The values travel from the server to the module and back into the digest: whatever their
+// type, both ends take them in the same form.
+TEST_P(GenerationRun, AwkwardValuesOfEveryTypeStillMatch) {
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = :V, POR_DIST = :P, COD_TERC = NULL, "
+                         "OBS_ERVA = 'Año ñandú €  ', CAM_RELA = '', FEC_PROC = :F "
+                         "WHERE COD_CUEN = '510504'"),
+          {Variant::real(0.1 + 0.2), Variant::real(-0.0),
+           Variant::date(rtl::encodeDate(2024, 1, 10) + rtl::encodeTime(23, 59, 59, 999))});
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = :V, COD_CCOS = -32768 "
+                         "WHERE COD_CUEN = '510505'"),
+          {Variant::real(98765432109.87)}); // no exact binary form, the largest the file holds
   openMovements();
-  std::vector<Row> before;
-  WhenShown lateArrival(QStringLiteral("Registro No: 2 / 10"), [&] {
-    movement(1, dt(2024, 1, 30), "P", QStringLiteral("TARDIA")); // by another user
-    before = movements();
-  });
-  const QString message = run(true);
-  ASSERT_TRUE(lateArrival.done());
-  EXPECT_EQ(message,
-            kUpdateFailed + QStringLiteral("La actualización afectaría 11 movimientos y el archivo "
-                                           "contiene 10; no se actualizó ningún movimiento."));
+  ASSERT_EQ(run(true).toStdString(), "");
   EXPECT_EQ(
-      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'")).toInt64(),
-      1); // the one generated before
-  EXPECT_TRUE(folder().isEmpty());
-  expectUnchanged(before);
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
+      10);
 }
 
 // Every record comes from the data as the build first read them: a concept renamed by another
@@ -489,7 +634,7 @@ TEST_P(GenerationRun, AZeroResultIsSuccessWhateverTheThirdArgumentHolds) {
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE ACT_ESTA = 'M'")).toInt64(),
       10);
-  EXPECT_EQ(linesOf(path).size(), 10);
+  EXPECT_EQ(exportedLines(path).size(), 10);
   EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path});
 }
 
@@ -500,6 +645,62 @@ TEST_P(GenerationRun, AFailureWithoutReasonEndsTheMessageWithLineFeedAndCarriage
   server.answer = [](Variant&, Variant& error) { error = Variant(QString()); };
   expectRefusedUpdate(QString(), {});
   EXPECT_EQ(server.received.size(), 1u);
+}
+
+// The message says, in a line of its own, how many values were cut to their column and how
+// many characters the code page has not; and says nothing of it when there were none.
+TEST_P(GenerationRun, TheMessageTellsOfValuesCutAndCharactersWrittenAsQuestionMarks) {
+  // A description of 56 characters and the period fill the 64 columns exactly.
+  const QString fits(56, u'D');
+  struct Case {
+    const char* name;
+    std::vector<const char*> updates; // each changes the movements of its own accounts; %D
+                                      // stands for the description that fits
+    QString lines;
+  } cases[] = {
+      {"nothing lost: a question mark of its own, letters of the page",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '¿QUÉ? ÑANDÚ' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '1234567890123456' WHERE COD_CUEN = '510502'",
+        "UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '%D' WHERE COD_CUEN = '510503'"},
+       {}},
+      {"one character",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = 'PAGO ✓' WHERE COD_CUEN = '510501'"},
+       "\r\n1 carácter no existe en la página de códigos y se escribió como '?' (OBS_ERVA)."},
+      {"characters of two fields, counted by field in record order",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '✓ ✓ Ω' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET COD_CUEN = '5105✓' WHERE COD_CUEN = '510502'"},
+       "\r\n4 caracteres no existen en la página de códigos y se escribieron como '?' "
+       "(COD_CUEN: 1, OBS_ERVA: 3)."},
+      {"values cut: account, profit centre, third party, description",
+       {"UPDATE NM_NCMOV SET COD_CUEN = '51050123456789012' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '12345678901234567' WHERE COD_CUEN IN ('510502', "
+        "'510503')",
+        "UPDATE NM_NCMOV SET COD_TERC = 12345678901234567 WHERE COD_CUEN = '510504'",
+        "UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = '%DX' WHERE COD_CUEN = '510505'"},
+       "\r\n5 valores no cabían en su columna y se cortaron "
+       "(COD_CUEN: 1, CEN_UTIL: 2, COD_TERC: 1, OBS_ERVA: 1)."},
+      {"both, the characters first",
+       {"UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = 'PAGO ✓' WHERE COD_CUEN = '510501'",
+        "UPDATE NM_NCMOV SET CCO_RELA = '12345678901234567' WHERE COD_CUEN = '510502'"},
+       "\r\n1 carácter no existe en la página de códigos y se escribió como '?' (OBS_ERVA)."
+       "\r\n1 valor no cabía en su columna y se cortó (CEN_UTIL)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET TIP_CONT = 'N', OBS_ERVA = 'NOMINA', "
+                           "CCO_RELA = '', COD_TERC = 80012345"));
+    for (const char* update : c.updates)
+      db.exec(QString::fromUtf8(update).replace(QStringLiteral("%D"), fits));
+    module->dialogs.messages.clear();
+    openMovements();
+    ASSERT_EQ(run(false), QString());
+    EXPECT_EQ(module->dialogs.messages, QStringList{kSuccess + path + c.lines});
+    EXPECT_EQ(exportedLines(path).size(), 10); // cut or not, every value stays in its column
+    // The next case starts from the fixture's accounts again.
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '510501' WHERE COD_CUEN = "
+                           "'51050123456789012'"));
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CUEN = '510502' WHERE COD_CUEN = '5105✓'"));
+  }
 }
 
 // An amount the file's 17 columns cannot hold stops the run before anything is written or

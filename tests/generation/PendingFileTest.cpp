@@ -1,9 +1,12 @@
 // The temporary beside the target: gone unless committed, kept on request when a late failure
-// must not lose the content.
+// must not lose the content, named so that a person and the next run recognise a leftover, and
+// with the permission bits of the file it replaces.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 #include "generation/PendingFile.h"
 #include "platform/rtl/Exception.h"
@@ -16,6 +19,16 @@ protected:
   QStringList entries() const {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   }
+  void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static mode_t modeOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+  }
 
   QTemporaryDir dir;
 };
@@ -25,17 +38,20 @@ TEST_F(PendingFileTest, WrittenButNotCommittedLeavesNothing) {
     PendingFile file(target());
     file.write("uno\r\n");
     EXPECT_EQ(QFileInfo(file.path()).dir(), QDir(dir.path())); // beside its target
+    EXPECT_TRUE(
+        PendingFile::isTemporaryOf(QFileInfo(file.path()).fileName(), QStringLiteral("plano.txt")))
+        << file.path().toStdString();
     EXPECT_TRUE(QFileInfo::exists(file.path()));
   }
   EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(PendingFileTest, KeptTemporarySurvivesAFailedRenameAndIsNamed) {
-  ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/dentro"))); // a folder in the way
   QString temporary;
   QString message;
   {
     PendingFile file(target());
+    ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/dentro"))); // a folder in the way
     file.write("uno\r\n");
     file.write("dos\r\n");
     temporary = file.path();
@@ -51,6 +67,56 @@ TEST_F(PendingFileTest, KeptTemporarySurvivesAFailedRenameAndIsNamed) {
   QFile kept(temporary);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "uno\r\ndos\r\n");
+}
+
+TEST_F(PendingFileTest, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
+  const struct {
+    const char* name;
+    std::optional<mode_t> old; // none: there is no file yet
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {"private payroll data stays private", 0600, 022, 0600},
+      {"a group-readable file stays so", 0640, 077, 0640},
+      {"a new file under the usual umask", std::nullopt, 022, 0644},
+      {"a new file under a strict umask", std::nullopt, 077, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target());
+    if (c.old) {
+      writeFile(QStringLiteral("plano.txt"), "anterior\r\n");
+      ASSERT_EQ(::chmod(QFile::encodeName(target()).constData(), *c.old), 0);
+    }
+    const mode_t saved = ::umask(c.umask);
+    {
+      PendingFile file(target());
+      file.write("nuevo\r\n");
+      file.commit();
+    }
+    ::umask(saved);
+    EXPECT_EQ(modeOf(target()), c.expected);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("plano.txt")});
+  }
+}
+
+TEST_F(PendingFileTest, TheTemporariesOfAnEarlierRunForTheSameTargetAreFound) {
+  writeFile(QStringLiteral("plano.txt.tmp-a8Zk3Q"), "uno\r\ndos\r\ntres\r\n");
+  const QDateTime written =
+      QFileInfo(dir.filePath(QStringLiteral("plano.txt.tmp-a8Zk3Q"))).lastModified();
+  // Not temporaries of this target.
+  for (const char* other : {"plano.txt.tmp-a8Zk3", "plano.txt.tmp-a8Zk3Q7", "plano.txt.tmp-a8Z_3Q",
+                            "otro.txt.tmp-a8Zk3Q", "plano.txt", ".plano.txt.tmp-a8Zk3Q"})
+    writeFile(QString::fromLatin1(other), "x\r\n");
+  PendingFile file(target());
+  ASSERT_EQ(file.leftovers().size(), 1u);
+  const PendingFile::Leftover& l = file.leftovers()[0];
+  EXPECT_EQ(l.path, dir.filePath(QStringLiteral("plano.txt.tmp-a8Zk3Q")));
+  EXPECT_EQ(l.lines, 3);
+  const QDate d = written.date();
+  const QTime t = written.time();
+  EXPECT_DOUBLE_EQ(l.modified, rtl::encodeDate(d.year(), d.month(), d.day()) +
+                                   rtl::encodeTime(t.hour(), t.minute(), t.second(), t.msec()));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/appserver/AppServer.h"
+#include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 
@@ -242,6 +243,44 @@ TEST_P(AppServerTest, FreeQueryGivesTheSameTypesAndValuesOnBothEngines) {
   EXPECT_EQ(valueOf(packet, 0, "OBS_ERVA"), Variant(""));
 }
 
+// A database without the suite's tables (a wrong file chosen, an empty base) says so and what to
+// do, in the same words on both engines, the engine's own text after it.
+TEST_P(AppServerTest, AMissingTableSaysTheDatabaseIsNotOfTheSuite) {
+  db.exec(QStringLiteral("DROP TABLE GN_EMPRE"));
+  try {
+    query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE"));
+    FAIL() << "the query ran";
+  } catch (const rtl::Exception& e) {
+    const QString message = e.message();
+    EXPECT_TRUE(message.contains(QLatin1String(
+        "no es una base de datos de la suite Tarvel: le falta la tabla GN_EMPRE. Elija la base")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("\nDetalle: "))) << message.toStdString();
+  }
+}
+
+// A second program holding the file's write lock: once the engine stops waiting, the message
+// says the database is locked and what to do, the engine's words after it.
+TEST(SqliteLock, AWriteWhileAnotherProgramWritesSaysTheDatabaseIsLocked) {
+  TestDatabase db;
+  db.addCompany(1);
+  auto other = appserver::Database::open(db.connectionValues());
+  appserver::Transaction holding(*other);
+  other->execute(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'OTRO'"));
+  try {
+    db.exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'ESTE'"));
+    FAIL() << "the write went through";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().startsWith(
+        QStringLiteral("La base de datos %1 está bloqueada: otro programa la está modificando. "
+                       "Espere a que termine y vuelva a intentarlo.\nDetalle: ")
+            .arg(db.path())))
+        << e.message().toStdString();
+    EXPECT_TRUE(e.message().endsWith(QLatin1String("database is locked")))
+        << e.message().toStdString();
+  }
+}
+
 TEST_P(AppServerTest, AQueryCanChangeNothing) {
   const char* writing[] = {
       "DELETE FROM GN_EMPRE",
@@ -377,16 +416,23 @@ TEST_P(StateUpdate, ASnapshotSeesTheDataOfItsFirstReadAndRefusesWrites) {
   server->EndSnapshot();
   EXPECT_EQ(query(companies).rows.at(0)[0], Variant("CAMBIADA"));
   error.clear();
-  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(1)}), error), 0) << error.toStdString();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{}), error), 0) << error.toStdString();
 }
 
-TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheCountDiffers) {
+TEST_P(StateUpdate, MarksTheSelectedMovementsOrNoneWhenTheClientHoldsOthers) {
   movement(dt(2024, 1, 1));
   movement(dt(2024, 1, 31));
   movement(dt(2024, 2, 1));
+  // The client holds the three dates; the update would change two of them.
+  db::RowDigest held;
+  for (const Variant& date : {dt(2024, 1, 1), dt(2024, 1, 31), dt(2024, 2, 1)}) {
+    held.addValue(date);
+    held.endRow();
+  }
   QString error;
-  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant::int32(3)}), error), 1);
-  EXPECT_TRUE(error.contains(QStringLiteral("afectaría 2 movimientos"))) << error.toStdString();
+  EXPECT_EQ(run(Variant(rtl::VariantArray{Variant(held.text()), Variant("FEC_PROC")}), error), 1);
+  EXPECT_TRUE(error.contains(QStringLiteral("0 no están en el archivo y 1 del archivo")))
+      << error.toStdString();
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'")).toInt64(), 0);
   error.clear();
@@ -453,8 +499,13 @@ TEST_F(PostgresLogin, AWrongPasswordIsRefused) {
   appserver::ConnectionValues values = db.connectionValues();
   values.password = QStringLiteral("Clave-Equivocada-7781");
   const QString message = failureOf(values);
-  EXPECT_TRUE(message.startsWith(QLatin1String("No se pudo conectar con la base de datos")));
+  // What is wrong and what to do first, the engine's words as the detail.
+  EXPECT_TRUE(message.startsWith(QStringLiteral("El servidor ")) &&
+              message.contains(QStringLiteral(" no aceptó el usuario o la clave. Revise")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("\nDetalle: ")));
   EXPECT_TRUE(message.contains(QLatin1String("password authentication failed")));
+  EXPECT_FALSE(message.contains(values.password));
 }
 
 TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
@@ -465,7 +516,8 @@ TEST_F(PostgresLogin, AnUnreachableServerIsNamed) {
     SCOPED_TRACE(server.toStdString());
     values.server = server;
     const QString message = failureOf(values);
-    EXPECT_TRUE(message.contains(server)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("El servidor %1 no responde.").arg(server)))
+        << message.toStdString();
   }
 }
 

@@ -235,6 +235,36 @@ TEST_F(DemoDataTest, MovementsHoldEveryCaseTheInterfaceMeets) {
         << c.name;
 }
 
+// A month of a company balances as a payroll month does: every entry's debit and credit of the
+// same amount, in every company, month and state; lines without a nature are rare. An odd
+// count leaves one line without a partner, which then has no nature either.
+TEST(DemoDataBalance, EveryCompanyAndMonthBalancesAndLinesWithoutANatureAreRare) {
+  for (const int movements : {2000, 2001}) {
+    SCOPED_TRACE(movements);
+    TestDatabase t;
+    tarvel::insertDemoData(t.db(), movements, 5);
+    appserver::Statement& months = t.db().prepare(
+        QStringLiteral("SELECT COD_EMPR, substr(FEC_PROC, 1, 7), EST_MOVI, "
+                       "SUM(CASE WHEN NAT_TRAN = 'D' THEN ROUND(VAL_TRAN * 100) ELSE 0 END), "
+                       "SUM(CASE WHEN NAT_TRAN = 'C' THEN ROUND(VAL_TRAN * 100) ELSE 0 END) "
+                       "FROM NM_NCMOV GROUP BY 1, 2, 3"));
+    int groups = 0;
+    while (months.next()) {
+      ++groups;
+      EXPECT_EQ(months.value(3).toDouble(), months.value(4).toDouble())
+          << months.value(0).toString().toStdString() << ' '
+          << months.value(1).toString().toStdString();
+    }
+    months.reset();
+    EXPECT_GT(groups, 10);
+    const long long odd =
+        t.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE NAT_TRAN NOT IN ('D', 'C')"))
+            .toInt64();
+    EXPECT_GT(odd, 0);
+    EXPECT_LT(odd, movements / 50);
+  }
+}
+
 // The embedded engine keeps longer text; the server's char(n) and varchar(n) would refuse it.
 TEST_F(DemoDataTest, EveryTextFitsItsColumn) {
   const QRegularExpression sized(QStringLiteral("CHAR\\((\\d+)\\)"));
@@ -280,12 +310,15 @@ TEST_P(PendingSummaryTest, CountsAndAddsPendingLinesPerCompanyAndMonth) {
   line(0, dt(2024, 1, 20), "D", 999, "P"); // no company
   std::ostringstream out;
   tarvel::printPendingSummary(t.db(), out);
-  EXPECT_EQ(out.str(), "Movimientos pendientes por empresa y mes\n"
-                       "Empresa  Mes      Movimientos           Débitos          Créditos\n"
-                       "1        2024-01            2            100.25            100.25\n"
-                       "1        2024-02            1             50.00              0.00\n"
-                       "2        2024-01            1              0.00              0.00\n"
-                       "Total                       4            150.25            100.25\n");
+  EXPECT_EQ(out.str(),
+            "Movimientos pendientes por empresa y mes\n"
+            "Empresa  Mes      Movimientos           Débitos          Créditos  Sin naturaleza\n"
+            "1        2024-01            2            100.25            100.25               0\n"
+            "1        2024-02            1             50.00              0.00               0\n"
+            "2        2024-01            1              0.00              0.00               1\n"
+            "Total                       4            150.25            100.25               1\n"
+            "Los movimientos sin naturaleza (ni débito ni crédito) llegan al plano sin valor en "
+            "ninguna columna.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PendingSummaryTest, bothEngines(), engineName);

@@ -1,12 +1,16 @@
 // The remote method EjecutarSQL, reached by name through the server's dispatch interface as the
-// module reaches it, on both engines: bound values, one statement, a transaction, the row-count
-// guard of the second argument and the reason of a refusal in the third.
+// module reaches it, on both engines: bound values, one statement, a transaction, the check of
+// the second argument (the rows to change are the client's, in number and content) and the
+// reason of a refusal in the third.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "host/appserver/ServerRegistry.h"
+#include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/ServerFaults.h"
@@ -26,9 +30,10 @@ VariantArray updateValues() {
   return {dt(2024, 2, 1, 9, 15), Variant("PRUEBAS"), Variant("M"), dt(2024, 1, 1), dt(2024, 1, 31)};
 }
 
-Variant rowCount(int n) {
-  return Variant(VariantArray{Variant::int32(n)});
-}
+// Columns of every type the check covers: date-time, smallint, nullable double, fixed text,
+// double, long fixed text.
+const QStringList kCheckedColumns = {"FEC_PROC", "COD_CONC", "COD_TERC", "COD_CUEN",
+                                     "VAL_TRAN", "OBS_ERVA", "EST_MOVI"};
 
 struct Answer {
   Variant result;
@@ -42,7 +47,8 @@ public:
   explicit Scene(Engine engine) : db(engine) {
     server =
         appserver::CreateServer({}, QStringLiteral("QNmDalvo.QNmDalvoDmr"), db.connectionValues());
-    movement(dt(2024, 1, 1), "P", "5105");
+    movement(Variant::date(rtl::encodeDate(2024, 1, 1) + rtl::encodeTime(8, 30, 15, 250)), "P",
+             "5105");
     movement(dt(2024, 1, 31), "P", "2505");
     movement(dt(2024, 1, 15), "G", "YA");       // already generated
     movement(dt(2024, 2, 1), "P", "DESPUES");   // after the range
@@ -50,10 +56,35 @@ public:
   }
 
   void movement(const Variant& date, const char* state, const char* account, int company = 1) {
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CUEN, EST_MOVI, "
-                           "ACT_USUA, ACT_ESTA) VALUES (:E, :F, :C, :S, 'ANTES', 'A')"),
+    // Values the check must carry exactly: an amount that is not a short decimal, a third
+    // party left empty, a description beyond ASCII.
+    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CONC, COD_CUEN, "
+                           "VAL_TRAN, OBS_ERVA, EST_MOVI, ACT_USUA, ACT_ESTA) "
+                           "VALUES (:E, :F, -12, :C, :V, 'ñandú', :S, 'ANTES', 'A')"),
             {Variant::int16(company), date, Variant(QString::fromUtf8(account)),
-             Variant(QString::fromUtf8(state))});
+             Variant::real(0.1 + 0.2), Variant(QString::fromUtf8(state))});
+  }
+
+  // The check a client sends that read the pending movements of January just now, through a
+  // connection of its own.
+  Variant check() {
+    appserver::Statement& s = db.db().prepare(
+        QStringLiteral("SELECT %1 FROM NM_NCMOV WHERE COD_EMPR > 0 AND FEC_PROC >= :A "
+                       "AND FEC_PROC <= :B AND EST_MOVI = 'P' ORDER BY COD_CUEN DESC")
+            .arg(kCheckedColumns.join(u',')));
+    s.bind(0, dt(2024, 1, 1));
+    s.bind(1, dt(2024, 1, 31));
+    db::RowDigest digest;
+    while (s.next()) {
+      for (int c = 0; c < s.columnCount(); ++c)
+        digest.addValue(s.value(c));
+      digest.endRow();
+    }
+    s.reset();
+    VariantArray items{Variant(digest.text())};
+    for (const QString& column : kCheckedColumns)
+      items.push_back(Variant(column));
+    return Variant(items);
   }
 
   // Late-bound, by name, with the three by-reference arguments.
@@ -106,7 +137,7 @@ class EjecutarSQL : public ::testing::TestWithParam<Engine> {};
 TEST_P(EjecutarSQL, MarksTheSelectedMovementsWithTheBoundValuesAndAnswersZero) {
   Scene scene(GetParam());
   const QStringList before = scene.movements();
-  const Answer answer = scene.update(rowCount(2));
+  const Answer answer = scene.update(scene.check());
   EXPECT_EQ(answer.result.kind(), rtl::VarKind::Int32);
   EXPECT_EQ(answer.result, Variant::int32(0));
   EXPECT_EQ(answer.error, QString());
@@ -140,7 +171,7 @@ TEST_P(EjecutarSQL, BindsTheValuesInTheOrderTheParametersAppear) {
             Variant("nota/PRUEBAS"));
 }
 
-TEST_P(EjecutarSQL, AnEmptyOrAbsentCountKeepsThePlainUpdate) {
+TEST_P(EjecutarSQL, AnEmptyOrAbsentCheckKeepsThePlainUpdate) {
   const Variant noCount[] = {Variant(VariantArray{}), Variant()};
   for (const Variant& expected : noCount) {
     Scene scene(GetParam());
@@ -153,8 +184,10 @@ TEST_P(EjecutarSQL, AnEmptyOrAbsentCountKeepsThePlainUpdate) {
 
 struct Refusal {
   const char* name;
-  std::function<void(Scene&)> fault; // a real fault, set up just before the call
-  std::function<Answer(Scene&)> send;
+  // A real fault, set up after the client read the rows and just before the call; the second
+  // connection is the test's own.
+  std::function<void(Scene&)> fault;
+  std::function<Answer(Scene&, const Variant& check)> send;
   std::function<QString(Engine)> reason;
   bool lasting = false; // the fault stays: the server cannot be shown to answer again
 };
@@ -163,10 +196,22 @@ QString same(const char* text) {
   return QString::fromUtf8(text);
 }
 
+QString differing(int notInFile, int gone) {
+  return QStringLiteral("Los movimientos que se marcarían no son los del archivo: %1 no están en "
+                        "el archivo y %2 del archivo cambiaron o ya no se marcarían; no se "
+                        "actualizó ningún movimiento.")
+      .arg(notInFile)
+      .arg(gone);
+}
+
+Answer checked(Scene& s, const Variant& check) {
+  return s.update(check);
+}
+
 TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) {
   const Refusal refusals[] = {
       {"a second statement is never run", [](Scene&) {},
-       [](Scene& s) {
+       [](Scene& s, const Variant&) {
          return s.call(kUpdate + QStringLiteral(";\r\nDELETE FROM NM_NCMOV"), updateValues(),
                        Variant(VariantArray{}));
        },
@@ -176,24 +221,74 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
          s.movement(dt(2024, 1, 10), "P", "BLOQUEADA");
          blockUpdatesOfBlockedAccount(s.db);
        },
-       [](Scene& s) { return s.update(); }, [](Engine) { return blockedReason(); }, true},
+       [](Scene& s, const Variant&) { return s.update(); }, [](Engine) { return blockedReason(); },
+       true},
       {"the database is read-only", [](Scene& s) { makeReadOnly(s.server->database()); },
-       [](Scene& s) { return s.update(); }, readOnlyReason, true},
-      {"the update would change more rows than the file holds", [](Scene&) {},
-       [](Scene& s) { return s.update(rowCount(1)); },
-       [](Engine) {
-         return same("La actualización afectaría 2 movimientos y el archivo contiene 1; no se "
-                     "actualizó ningún movimiento.");
-       }},
-      {"a movement entered the range after the query",
-       [](Scene& s) { s.movement(dt(2024, 1, 31), "P", "TARDIA"); },
-       [](Scene& s) { return s.update(rowCount(2)); },
-       [](Engine) {
-         return same("La actualización afectaría 3 movimientos y el archivo contiene 2; no se "
-                     "actualizó ningún movimiento.");
-       }},
-      {"a value is missing", [](Scene&) {},
+       [](Scene& s, const Variant&) { return s.update(); },
+       [](Engine e) { return readOnlyReason(e, false); }, true},
+      {"the checked update on a read-only database",
+       [](Scene& s) { makeReadOnly(s.server->database()); }, checked,
+       [](Engine e) { return readOnlyReason(e, true); }, true},
+      {"a movement entered the range after the client read",
+       [](Scene& s) { s.movement(dt(2024, 1, 31), "P", "TARDIA"); }, checked,
+       [](Engine) { return differing(1, 0); }},
+      {"the process date moved by a millisecond",
        [](Scene& s) {
+         s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET FEC_PROC = :F WHERE COD_CUEN = '5105'"),
+                   {Variant::date(rtl::encodeDate(2024, 1, 1) + rtl::encodeTime(8, 30, 15, 251))});
+       },
+       checked, [](Engine) { return differing(1, 1); }},
+      {"a movement read was marked by someone else",
+       [](Scene& s) {
+         s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET EST_MOVI = 'G' WHERE COD_CUEN = '2505'"));
+       },
+       checked, [](Engine) { return differing(0, 1); }},
+      {"one movement read was swapped for another: the count holds",
+       [](Scene& s) {
+         s.db.exec(QStringLiteral("DELETE FROM NM_NCMOV WHERE COD_CUEN = '2505'"));
+         s.movement(dt(2024, 1, 20), "P", "OTRA");
+       },
+       checked, [](Engine) { return differing(1, 1); }},
+      {"an amount changed in its last bit after the client read",
+       [](Scene& s) {
+         s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.3 WHERE COD_CUEN = '5105'"));
+       },
+       checked, [](Engine) { return differing(1, 1); }},
+      {"a third party left empty was filled in",
+       [](Scene& s) {
+         s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_TERC = 0 WHERE COD_CUEN = '5105'"));
+       },
+       checked, [](Engine) { return differing(1, 1); }},
+      {"a description changed in the case of one letter",
+       [](Scene& s) {
+         s.db.exec(
+             QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = 'Ñandú' WHERE COD_CUEN = '5105'"));
+       },
+       checked, [](Engine) { return differing(1, 1); }},
+      {"a check that is not a digest", [](Scene&) {},
+       [](Scene& s, const Variant&) {
+         return s.update(Variant(VariantArray{Variant("no es un resumen"), Variant("FEC_PROC")}));
+       },
+       [](Engine) {
+         return same("El segundo argumento de EjecutarSQL no es una comprobación válida");
+       }},
+      {"a checked column that is not a plain name", [](Scene&) {},
+       [](Scene& s, const Variant& check) {
+         VariantArray items = check.items();
+         items.push_back(Variant("1; DROP TABLE NM_NCMOV"));
+         return s.update(Variant(items));
+       },
+       [](Engine) {
+         return same("El segundo argumento de EjecutarSQL no es una comprobación válida");
+       }},
+      {"a checked statement that is not an update", [](Scene&) {},
+       [](Scene& s, const Variant& check) {
+         return s.call(QStringLiteral("DELETE FROM NM_NCMOV WHERE COD_CUEN = :C"),
+                       {Variant("5105")}, check);
+       },
+       [](Engine) { return same("Solo se puede comprobar una sentencia UPDATE de una tabla"); }},
+      {"a value is missing", [](Scene&) {},
+       [](Scene& s, const Variant&) {
          VariantArray values = updateValues();
          values.pop_back();
          return s.call(kUpdate, values, Variant(VariantArray{}));
@@ -203,19 +298,73 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     Scene scene(GetParam());
+    const Variant check = scene.check();
     r.fault(scene);
     const QStringList before = scene.movements();
-    const Answer answer = r.send(scene);
+    const Answer answer = r.send(scene, check);
     EXPECT_NE(answer.result.toInt64(), 0);
     EXPECT_EQ(answer.error.toStdString(), r.reason(GetParam()).toStdString());
     EXPECT_EQ(scene.movements(), before);
     if (r.lasting)
       continue;
-    // The refused call left no transaction open: the next one commits.
-    const Answer next = scene.update();
+    // The refused call left no transaction open: the next one, checked anew, commits.
+    const Answer next = scene.update(scene.check());
     EXPECT_EQ(next.result, Variant::int32(0)) << next.error.toStdString();
     EXPECT_NE(scene.marked(), QString());
   }
+}
+
+// The rows are read by the update's own condition, found past quoted text and comments that
+// hold the word too, with the update's values bound by name.
+TEST_P(EjecutarSQL, ACheckedUpdateReadsTheRowsOfItsOwnCondition) {
+  Scene scene(GetParam());
+  const QString sql = QStringLiteral(
+      "UPDATE NM_NCMOV /* WHERE 1 = 0 */ SET OBS_ERVA = 'dice WHERE', -- WHERE 1 = 0\r\n"
+      "  EST_MOVI = 'G', ACT_USUA = :P_ACT_USUA WHERE COD_EMPR > 0 AND FEC_PROC >= :FECINIC "
+      "AND FEC_PROC <= :FECFINA AND EST_MOVI = 'P'");
+  const Answer answer =
+      scene.call(sql, {Variant("PRUEBAS"), dt(2024, 1, 1), dt(2024, 1, 31)}, scene.check());
+  ASSERT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+  EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
+}
+
+// Another connection holds a change to one of the rows, uncommitted, when the checked update
+// begins, and commits it while the update waits for that row: the server engine's update has
+// already read the rows and must not now mark the changed one; the embedded engine waits
+// before reading and then sees the change. Either way nothing is marked.
+TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
+  Scene scene(GetParam());
+  const Variant check = scene.check();
+  const QStringList before = scene.movements();
+  scene.db.db().begin();
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.5 WHERE COD_CUEN = '5105'"));
+  std::thread other([&] {
+    if (GetParam() == Engine::Postgres) {
+      while (
+          scene.db
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                     "wait_event_type = 'Lock' AND datname = current_database()"))
+              .toInt64() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else { // nothing tells that the server waits; it sees the change whenever it comes
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    scene.db.db().commit();
+  });
+  const Answer answer = scene.update(check);
+  other.join();
+  EXPECT_NE(answer.result.toInt64(), 0);
+  EXPECT_EQ(answer.error.toStdString(),
+            (GetParam() == Engine::Postgres
+                 ? QStringLiteral("Error al ejecutar la sentencia: could not serialize access "
+                                  "due to concurrent update")
+                 : differing(1, 1))
+                .toStdString());
+  EXPECT_EQ(scene.marked(), QString());
+  EXPECT_EQ(scene.movements(), before); // the other's change is to a column not listed there
+  EXPECT_EQ(
+      scene.db.scalar(QStringLiteral("SELECT VAL_TRAN FROM NM_NCMOV WHERE COD_CUEN = '5105'")),
+      Variant::real(0.5));
 }
 
 TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {

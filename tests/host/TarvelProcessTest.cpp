@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "host/tarvel/DemoData.h"
@@ -71,17 +72,40 @@ Outcome finished(QProcess& process) {
           QString::fromUtf8(process.readAllStandardError())};
 }
 
-void start(QProcess& process, const QStringList& args, const QString& workingDir) {
-  process.setProcessEnvironment(tarvelEnvironment());
+void start(QProcess& process, const QStringList& args, const QString& workingDir,
+           const QProcessEnvironment& env = tarvelEnvironment()) {
+  process.setProcessEnvironment(env);
   process.setWorkingDirectory(workingDir);
   process.start(QStringLiteral(TARVEL_PATH), args);
   ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
 }
 
-Outcome runTarvel(const QStringList& args, const QString& workingDir) {
+Outcome runTarvel(const QStringList& args, const QString& workingDir,
+                  const QProcessEnvironment& env = tarvelEnvironment()) {
   QProcess process;
-  start(process, args, workingDir);
+  start(process, args, workingDir, env);
   return finished(process);
+}
+
+// The program started with Ctrl-C held back (a blocked SIGINT passes to a new program) and the
+// signal sent at once: it waits, pending, until the run takes it, so the stop always lands in
+// the build, on its first movement.
+void startInterrupted(QProcess& process, const QStringList& args, const QString& workingDir) {
+  process.setChildProcessModifier([] {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  });
+  start(process, args, workingDir);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+}
+
+// tarvel verificar: a file the export wrote is well formed, whether it balances or not.
+void expectWellFormed(const QString& file) {
+  const Outcome check = runTarvel({QStringLiteral("verificar"), file}, QDir::tempPath());
+  EXPECT_TRUE(check.exitCode == 0 || check.exitCode == 5) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\nProblemas: 0\n"))) << check.out.toStdString();
 }
 
 // The export of March, its file in a folder of its own so that leftovers show.
@@ -176,13 +200,17 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(run.out, QStringLiteral("Se genero correctamente el plano en la ruta: ") +
                            scene.output + QStringLiteral("\nArchivo: ") + scene.output +
                            QStringLiteral("\nLíneas: 3\nTotal débitos: 1234.61\n"
-                                          "Total créditos: 1000.00\n") +
+                                          "Total créditos: 1000.00\n"
+                                          "Diferencia (débitos - créditos): 234.61\n"
+                                          "Movimientos sin valor: 0 débitos, 0 créditos, "
+                                          "0 sin naturaleza\n") +
                            QString::fromLatin1(c.markedLine));
     QFile file(scene.output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 3 * kLineBytes);
     EXPECT_TRUE(file.readLine().startsWith("NM  12  "));
     EXPECT_EQ(states(scene.db), c.states);
+    expectWellFormed(scene.output);
   }
 }
 
@@ -203,6 +231,67 @@ TEST(TarvelExport, ARefusedUpdateEndsWithTheModuleMessageNoFileAndNothingMarked)
   EXPECT_EQ(states(scene.db), untouched() + QStringList{QStringLiteral("P ANTES")});
 }
 
+// The summary tells what the database holds, not what the file suggests: here a trigger puts
+// one marked movement back to pending behind the update's back.
+TEST(TarvelExport, TheMarkedCountIsReadBackFromTheDatabase) {
+  SmallCompany scene;
+  scene.db.exec(
+      QStringLiteral("CREATE TRIGGER NM_NCMOV_DEVUELVE AFTER UPDATE OF EST_MOVI ON NM_NCMOV "
+                     "WHEN NEW.COD_CUEN = '25050501' BEGIN "
+                     "UPDATE NM_NCMOV SET EST_MOVI = 'P' WHERE ID_MOVI = NEW.ID_MOVI; END"));
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("\nLíneas: 3\n"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("\nMovimientos marcados: 2\n")))
+      << run.out.toStdString();
+}
+
+// A crash between the update's commit and the rename: the movements stay marked and the whole
+// file waits under its temporary name, which the next export into that folder reports.
+TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports) {
+  SmallCompany scene;
+  QProcessEnvironment env = tarvelEnvironment();
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_BEFORE_RENAME_PATH));
+  env.insert(QStringLiteral("KILL_BEFORE_RENAME_TO"), QStringLiteral("/marzo.txt"));
+  // Under the address sanitizer the preloaded library comes before its runtime, which it allows
+  // only when told.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+  QProcess killed;
+  start(killed, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
+        scene.dir.path(), env);
+  ASSERT_TRUE(killed.waitForFinished(120000));
+  EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(states(scene.db), (QStringList{QStringLiteral("G PRUEBAS"), QStringLiteral("G PRUEBAS"),
+                                           QStringLiteral("G PRUEBAS"), QStringLiteral("G ANTES"),
+                                           QStringLiteral("P ANTES")}));
+  const QStringList left = QDir(scene.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^marzo\\.txt\\.tmp-[A-Za-z0-9]{6}$"))
+                  .match(left[0])
+                  .hasMatch())
+      << left[0].toStdString();
+  const QFileInfo leftover(scene.dir.filePath(left[0]));
+  EXPECT_EQ(leftover.size(), 3 * kLineBytes);
+
+  QStringList april = exportArgs(scene.db.path(), scene.output);
+  april[april.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/04/2024");
+  april[april.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/04/2024");
+  const Outcome next = runTarvel(april << QStringLiteral("--marcar-generados"), scene.dir.path());
+  EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+  EXPECT_TRUE(next.out.contains(
+      QStringLiteral("\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
+                     "interrumpida (3 líneas, del %2); revise si sus movimientos ya fueron "
+                     "marcados.\n")
+          .arg(leftover.filePath(),
+               leftover.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))))
+      << next.out.toStdString();
+  EXPECT_TRUE(next.out.contains(QStringLiteral("\nLíneas: 1\n"))) << next.out.toStdString();
+  // Only this run's movement: the killed run's stamp is of the same user, moments before.
+  EXPECT_TRUE(next.out.endsWith(QStringLiteral("\nMovimientos marcados: 1\n")))
+      << next.out.toStdString();
+}
+
 TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
   struct Case {
     const char* name;
@@ -214,10 +303,20 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
       {"a date that is not a date", "--desde", "32/13/2024",
        "--desde: '32/13/2024' no es una fecha\n"},
       {"a missing database file", "--db", "falta.db",
-       "--db: no existe la base de datos falta.db\n"},
+       "--db: no existe la base de datos falta.db; revise la ruta, o cree una de prueba con "
+       "tarvel demo-db\n"},
       {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
       {"a required option left out", "--hasta", nullptr,
-       "--hasta is required\nRun with --help for more information.\n"},
+       "--hasta es obligatorio\nUse --help para más información.\n"},
+      {"a document type over four characters", "--tipo-doc", "NOMINA",
+       "--tipo-doc: 'NOMINA' tiene 6 caracteres y caben 4\nUse --help para más información.\n"},
+      {"an empty document concept", "--concepto-doc", "",
+       "--concepto-doc: no puede estar vacío\nUse --help para más información.\n"},
+      {"a concept the code page cannot write", "--concepto-doc", "Ω1",
+       "--concepto-doc: el carácter 'Ω' no se puede escribir en el plano (WINDOWS-1252)\n"
+       "Use --help para más información.\n"},
+      {"a company that is not a number", "--empresa", "uno",
+       "--empresa: no se pudo convertir 'uno'\nUse --help para más información.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +324,7 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
     QStringList args = exportArgs(scene.db.path(), scene.output);
     const qsizetype at = args.indexOf(QString::fromLatin1(c.option));
     if (c.value)
-      args[at + 1] = QString::fromLatin1(c.value);
+      args[at + 1] = QString::fromUtf8(c.value);
     else
       args.remove(at, 2);
     const Outcome run =
@@ -235,6 +334,338 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
     EXPECT_EQ(run.out, QString());
     EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
     EXPECT_EQ(states(scene.db), untouched());
+  }
+}
+
+// "revisar": the export into a file of its own, its totals shown, the file gone, nothing marked.
+class Review : public ::testing::Test {
+protected:
+  struct Line {
+    const char* account;
+    const char* nature;
+    long long cents;
+  };
+
+  Review() {
+    for (const Line& l : march)
+      scene.movement(dt(2024, 3, 12), QString::fromLatin1(l.account), l.nature,
+                     static_cast<double>(l.cents) / 100);
+  }
+
+  // The export's options less the file.
+  QStringList reviewArgs() const {
+    QStringList args = exportArgs(scene.db.path(), scene.output);
+    args.remove(args.indexOf(QStringLiteral("--salida")), 2);
+    args[0] = QStringLiteral("revisar");
+    return args;
+  }
+
+  Outcome review(const QStringList& extra = {}) {
+    return runTarvel(reviewArgs() + extra, scene.dir.path());
+  }
+
+  // The fixture's pending movements of March, and those added here.
+  std::vector<Line> pending() const {
+    std::vector<Line> lines = {{"51050601", "D", 123456}, {"25050501", "C", 100000},
+                               {"51050601", "D", 5}};
+    lines.insert(lines.end(), std::begin(march), std::end(march));
+    return lines;
+  }
+
+  // The totals and the table per account, added up here from the movements.
+  QString expectedTotals() const {
+    long long debits = 0, credits = 0, zeroDebits = 0, zeroCredits = 0, none = 0;
+    std::map<QString, std::pair<long long, long long>> accounts;
+    for (const Line& l : pending()) {
+      auto& account = accounts[QString::fromLatin1(l.account).left(16)];
+      const bool debit = l.nature == QLatin1String("D"), credit = l.nature == QLatin1String("C");
+      (debit ? account.first : account.second) += debit || credit ? l.cents : 0;
+      debits += debit ? l.cents : 0;
+      credits += credit ? l.cents : 0;
+      zeroDebits += debit && l.cents == 0;
+      zeroCredits += credit && l.cents == 0;
+      none += !debit && !credit;
+    }
+    const auto money = [](long long c) {
+      return QStringLiteral("%1%2.%3")
+          .arg(c < 0 ? "-" : "")
+          .arg(std::abs(c) / 100)
+          .arg(std::abs(c) % 100, 2, 10, QChar(u'0'));
+    };
+    QString text = QStringLiteral("Líneas: %1\nTotal débitos: %2\nTotal créditos: %3\n"
+                                  "Diferencia (débitos - créditos): %4\nMovimientos sin valor: "
+                                  "%5 débitos, %6 créditos, %7 sin naturaleza\nPor cuenta:\n")
+                       .arg(pending().size())
+                       .arg(money(debits), money(credits), money(debits - credits))
+                       .arg(zeroDebits)
+                       .arg(zeroCredits)
+                       .arg(none);
+    text += QStringLiteral("  COD_CUEN                     Débitos            Créditos\n");
+    for (const auto& [account, sums] : accounts)
+      text += QStringLiteral("  %1%2%3\n")
+                  .arg(account.leftJustified(16), money(sums.first).rightJustified(20),
+                       money(sums.second).rightJustified(20));
+    return text;
+  }
+
+  SmallCompany scene;
+  // A line whose account does not fit its column, one of no nature, and a debit of zero.
+  const Line march[3] = {
+      {"51050601999999999", "C", 23461}, {"13050501", "X", 700}, {"51050601", "D", 0}};
+};
+
+TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
+  // Two characters Windows-1252 has not; "ñ" it has.
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = 'AÑO ✓ Ω' WHERE COD_CUEN = "
+                               "'13050501'"));
+  const Outcome run = review();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString(); // 1234.61 against 1000.00 and 234.61
+  EXPECT_EQ(run.out, QStringLiteral("2 caracteres no existen en la página de códigos y se "
+                                    "escribieron como '?' (OBS_ERVA).\n"
+                                    "1 valor no cabía en su columna y se cortó (COD_CUEN).\n") +
+                         expectedTotals() +
+                         QStringLiteral("Valores cortados a su columna: 1 (COD_CUEN)\n"
+                                        "Caracteres escritos como '?': 2 (OBS_ERVA)\n"));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(3, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
+  // The export tells the same in its output.
+  const Outcome exported = scene.exportMarch();
+  EXPECT_TRUE(
+      exported.out.contains(QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
+      << exported.out.toStdString();
+}
+
+// A Ctrl-C pending when the run starts stops the build at its first movement: no totals of a
+// file that was never whole.
+TEST_F(Review, AStoppedBuildGivesTheModuleMessageAndNoTotals) {
+  QProcess process;
+  startInterrupted(process, reviewArgs(), scene.dir.path());
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("El proceso fue detenido: se construyeron ")))
+      << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral("Líneas:")));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  const QStringList added(3, QStringLiteral("P ANTES"));
+  EXPECT_EQ(states(scene.db), untouched() + added);
+}
+
+TEST_F(Review, ARangeWithNothingPendingExitsWithFour) {
+  QStringList args = reviewArgs();
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("02/03/2024");
+  const Outcome run = runTarvel(args, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes de la empresa 1 entre el "
+                                    "01/03/2024 y el 02/03/2024: no se generó ningún archivo.\n"));
+}
+
+TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
+  scene.movement(dt(2024, 3, 12), QStringLiteral("11050501,\"CAJA\""), "D", 0.01);
+  const Outcome run = review({QStringLiteral("--formato"), QStringLiteral("csv")});
+  EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("COD_CUEN,DEBITOS,CREDITOS\n"
+                                    "\"11050501,\"\"CAJA\"\"\",0.01,0.00\n"
+                                    "13050501,0.00,0.00\n"
+                                    "25050501,0.00,1000.00\n"
+                                    "51050601,1234.61,0.00\n"
+                                    "5105060199999999,0.00,234.61\n"));
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Diferencia (débitos - créditos): 0.01\n"))) << run.err.toStdString();
+}
+
+// "verificar" on what the export wrote, then on the same file spoilt, with a leftover beside it.
+TEST(TarvelVerify, ExitsWithZeroFiveOrSixAndShowsWhereTheFileIsWrong) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 12), QStringLiteral("25050501"), "C", 234.61);
+  ASSERT_EQ(scene.exportMarch().exitCode, 0);
+  const QStringList verify = {QStringLiteral("verificar"), scene.output};
+  Outcome check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+  EXPECT_TRUE(check.out.endsWith(QStringLiteral("El archivo tiene la forma del plano y cuadra.\n")));
+
+  QFile file(scene.output);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray good = file.readAll();
+  QByteArray unbalanced = good;
+  unbalanced.chop(kLineBytes); // the last credit goes
+  file.resize(0);
+  file.write(unbalanced);
+  file.flush();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 5) << check.out.toStdString();
+
+  QByteArray spoilt = good;
+  spoilt.replace(kLineBytes + 299, 2, "\xC3\xA9"); // UTF-8 in the second line's description
+  file.resize(0);
+  file.write(spoilt);
+  file.close();
+  QFile leftover(scene.output + QStringLiteral(".tmp-a8Zk3Q"));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.write(good.first(kLineBytes));
+  leftover.close();
+  check = runTarvel(verify, scene.dir.path());
+  EXPECT_EQ(check.exitCode, 6);
+  EXPECT_TRUE(check.out.contains(
+      QStringLiteral("\n2:300 OBS_ERVA: texto en UTF-8 ('é') en lugar de Windows-1252\n")))
+      << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("\n  %1 (1 líneas, ").arg(leftover.fileName())))
+      << check.out.toStdString();
+}
+
+// What a shell user expects of any program: a version, a usage for a wrong or missing
+// subcommand, a usage error for a value that cannot be right, and a word instead of a crash.
+TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
+  SmallCompany scene;
+  QStringList badServer = exportArgs(scene.db.path(), scene.output);
+  badServer.replace(badServer.indexOf(QStringLiteral("--db")), QStringLiteral("--servidor"));
+  badServer.replace(badServer.indexOf(scene.db.path()), QStringLiteral("localhost:abc"));
+  badServer << QStringLiteral("--base") << QStringLiteral("nomina") << QStringLiteral("--usuario")
+            << QStringLiteral("nomina");
+  QProcessEnvironment offscreen = tarvelEnvironment();
+  offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcessEnvironment unreachableDisplay = tarvelEnvironment();
+  unreachableDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+  const QString gui = QStringLiteral("gui"), db = QStringLiteral("--db");
+  struct Case {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    QString out, err; // err: a part of what it says on stderr
+    QProcessEnvironment env = tarvelEnvironment();
+  };
+  const QString usage = QStringLiteral("Uso: tarvel [OPCIONES] SUBCOMANDO\n");
+  const Case cases[] = {
+      {"--version",
+       {QStringLiteral("--version")},
+       0,
+       QStringLiteral("tarvel " TARVEL_VERSION "\n"),
+       {}},
+      {"-V", {QStringLiteral("-V")}, 0, QStringLiteral("tarvel " TARVEL_VERSION "\n"), {}},
+      {"no subcommand", {}, 2, {}, QStringLiteral("falta el subcomando\n")},
+      {"an unknown subcommand",
+       {QStringLiteral("exportar")},
+       2,
+       {},
+       QStringLiteral("'exportar' no es un subcomando de tarvel\n")},
+      {"a server port that is not a number",
+       badServer,
+       2,
+       {},
+       QStringLiteral("--servidor: 'localhost:abc' no es HOST:PUERTO (el puerto es un número de 1 "
+                      "a 65535)\n")},
+      {"an option the command does not have",
+       exportArgs(scene.db.path(), scene.output) + QStringList{QStringLiteral("--nada")},
+       2,
+       {},
+       QStringLiteral("no se esperaba: --nada\nUse --help para más información.\n")},
+      {"a server without its database and user",
+       {QStringLiteral("demo-db"), QStringLiteral("--servidor"), QStringLiteral("localhost:5432")},
+       2,
+       {},
+       QStringLiteral("--servidor necesita --base\n")},
+      {"the window without a display",
+       {gui, db, scene.db.path()},
+       1,
+       {},
+       QStringLiteral("No hay una pantalla donde abrir la ventana (DISPLAY no está definida)")},
+      {"the window on a display that does not answer",
+       {gui, db, scene.db.path()},
+       1,
+       {},
+       QStringLiteral("No se pudo abrir la pantalla :99: revise DISPLAY"),
+       unreachableDisplay},
+      {"the window on an unknown company",
+       {gui, db, scene.db.path(), QStringLiteral("--empresa"), QStringLiteral("99")},
+       2,
+       {},
+       QStringLiteral("La empresa 99 no existe\n"),
+       offscreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = runTarvel(c.args, scene.dir.path(), c.env);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_EQ(run.out, c.out);
+    // (the offscreen platform may warn first)
+    EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+    if (c.exitCode == 2 && c.args.size() < 2) { // the subcommand was the mistake: the usage follows
+      EXPECT_TRUE(run.err.contains(usage)) << run.err.toStdString();
+    }
+  }
+  const Outcome help = runTarvel({QStringLiteral("--help")}, scene.dir.path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains(QStringLiteral("versión " TARVEL_VERSION)))
+      << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains(usage));
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
+}
+
+TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
+  SmallCompany scene;
+  QStringList args = exportArgs(scene.db.path(), scene.output);
+  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/05/2024");
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/05/2024");
+  const Outcome run =
+      runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("No hay movimientos pendientes de la empresa 1 entre el "
+                                    "01/05/2024 y el 31/05/2024: no se generó ningún archivo.\n"));
+  EXPECT_EQ(run.err, QString());
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
+}
+
+// The summary's difference and the movements that bring no amount to the file: a zero on either
+// side, and a nature that is neither debit nor credit (blanks on both sides).
+TEST(TarvelExport, TheSummaryCountsTheMovementsWithoutAnAmount) {
+  SmallCompany scene;
+  scene.movement(dt(2024, 3, 6), "51050601", "D", 0);
+  scene.movement(dt(2024, 3, 7), "25050501", "C", 0);
+  scene.movement(dt(2024, 3, 8), "25050501", "", 40);
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1234.61\n"
+                                              "Total créditos: 1000.00\n"
+                                              "Diferencia (débitos - créditos): 234.61\n"
+                                              "Movimientos sin valor: 1 débitos, 1 créditos, "
+                                              "1 sin naturaleza\nMovimientos marcados: 6\n")))
+      << run.out.toStdString();
+  // After the build, the phases that do not move the count are named.
+  EXPECT_TRUE(run.err.endsWith(
+      QStringLiteral("Escribiendo el archivo…\nActualizando el estado de 6 movimientos…\n")))
+      << run.err.toStdString();
+}
+
+// A file that is no database of the suite is told as such, with what to do.
+TEST(TarvelExport, AFileThatIsNoDatabaseOfTheSuiteIsToldWithWhatToDo) {
+  QTemporaryDir dir;
+  const QString text = dir.filePath(QStringLiteral("notas.db"));
+  QFile notes(text);
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write(QByteArray(4096, 'x'));
+  notes.close();
+  TestDatabase empty(Engine::Sqlite);
+  empty.exec(QStringLiteral("DROP TABLE GN_EMPRE"));
+  struct Case {
+    const char* name;
+    QString db, start;
+  };
+  const Case cases[] = {
+      {"not a database at all", text,
+       QStringLiteral("El archivo %1 no es una base de datos. Elija el archivo").arg(text)},
+      {"a database without the suite's tables", empty.path(),
+       QStringLiteral("La base de datos %1 no es una base de datos de la suite Tarvel: le falta "
+                      "la tabla GN_EMPRE.")
+           .arg(empty.path())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run =
+        runTarvel(exportArgs(c.db, dir.filePath(QStringLiteral("x.txt"))), dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(c.start)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\nDetalle: "))) << run.err.toStdString();
   }
 }
 
@@ -339,14 +770,7 @@ private:
 
 TEST_F(DemoHalfYear, InterruptDuringTheBuildStopsItDeliversNoFileAndMarksNothing) {
   QProcess process;
-  process.setChildProcessModifier([] {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-  });
-  start(process, args, dir.path());
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  startInterrupted(process, args, dir.path());
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <array>
 #include <cstdlib>
 #include <ostream>
@@ -25,6 +27,10 @@
 #include "platform/db/DataSetTableModel.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "tests/support/Engines.h"
+#include "tests/support/PumpProbe.h"
 #include "tests/support/TestDatabase.h"
 
 void PrintTo(const QString &text, std::ostream *out) {
@@ -430,7 +436,8 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
       {"EdConDoc", "GroupBox1", {288, 32, 49, 22}},
       {"ChkBasRete", "GroupBox1", {488, 16, 121, 17}},
       {"LblRegs", "ScBFrmClient", {8, 80, 0, 0}},
-      {"DbgrNmDcmo", "ScBFrmClient", {8, 96, 617, 282}},
+      {"DbgrNmDcmo", "ScBFrmClient", {8, 96, 617, 264}},
+      {"LblTotales", "ScBFrmClient", {8, 362, 617, 16}},
       {"PnlOkCancel", "ScBFrmClient", {160, 384, 241, 41}},
       {"BitBtnAcepta", "PnlOkCancel", {24, 8, 0, 0}},
       {"QSDBQbe1", "PnlOkCancel", {128, 8, 83, 0}},
@@ -479,7 +486,7 @@ TEST_F(EntryPoints, GridWidensWithTheForm) {
   form->show();
   module().CambiarTamano(846, 620);
   QApplication::processEvents();
-  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 282));
+  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 264));
   EXPECT_EQ(child<QWidget>(form, "GroupBox1")->width(), 617);
   module().CambiarTamano(646, 580);
   QApplication::processEvents();
@@ -568,14 +575,132 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
 
   EXPECT_EQ(child<QTableView>(form, "DbgrNmDcmo")->model()->rowCount(), 3);
   EXPECT_EQ(child<QLabel>(form, "LblRegs")->text(), "Registros Seleccionados 3");
+  // Amounts as money, the data unchanged, and the totals of what the grid lists below it.
+  const QAbstractItemModel *grid = child<QTableView>(form, "DbgrNmDcmo")->model();
+  const int valTran = movements->FieldByName(QStringLiteral("VAL_TRAN")).Index();
+  EXPECT_EQ(grid->index(0, valTran).data().toString(), "1,250,000.00");
+  EXPECT_EQ(grid->index(1, valTran).data().toString(), "50,000.00");
+  EXPECT_EQ(movements->FieldByName(QStringLiteral("VAL_TRAN")).AsString(), "1250000");
+  EXPECT_EQ(child<QLabel>(form, "LblTotales")->text(),
+            "3 movimientos    Débitos: 1,250,000.00    Créditos: 1,250,000.00");
+  // The picture shows the amounts beside their nature.
+  child<QTableView>(form, "DbgrNmDcmo")
+      ->scrollTo(grid->index(0, valTran), QAbstractItemView::PositionAtCenter);
+  QApplication::processEvents();
   const QPixmap picture = host.grab();
   EXPECT_EQ(picture.size(), host.size());
   if (const char *file = std::getenv("QNMDALVO_CAPTURA")) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
   }
+  movements->Close();
+  EXPECT_EQ(child<QLabel>(form, "LblTotales")->text(),
+            "0 movimientos    Débitos: 0.00    Créditos: 0.00");
   // The host window owns the form now; unloading must still free it first.
   module().QOpUnLoadDll();
   EXPECT_EQ(host.findChild<QWidget *>(QStringLiteral("FrmNmDalvo")), nullptr);
 }
+
+// Counts how often an object is destroyed.
+struct Destructions {
+  explicit Destructions(QObject *object) {
+    if (object)
+      QObject::connect(object, &QObject::destroyed, [this] { ++count; });
+  }
+  int count = 0;
+};
+
+// The host asks for the unload from inside the run's message pump: before the build counts its
+// first record, in the middle, and after the last. The run stops as "Detener Proceso" stops it,
+// cleans up and marks nothing; then the form and the data module are freed, each once.
+class UnloadDuringARun : public ::testing::TestWithParam<Engine> {
+protected:
+  void SetUp() override {
+    ensureApplication();
+    database.addCompany(1, QStringLiteral("PRIMERA"));
+    for (int day = 1; day <= 5; ++day)
+      addMovement(database, day, "510506", 1000 * day, "D");
+    vcl::SetDialogProvider(&dialogs);
+    dialogs.confirmAnswer = vcl::ModalResult::Yes;
+    dialogs.savePath = dir.filePath(QStringLiteral("plano.txt"));
+  }
+  void TearDown() override {
+    module().QOpUnLoadDll();
+    vcl::SetDialogProvider(nullptr);
+  }
+
+  TFrmFormaProcesos *load() {
+    const appserver::ConnectionValues v = database.connectionValues();
+    return formOf(loadW(0, {z(v.protocol), z(v.alias), z(v.server), z(v.user), z(v.password),
+                            u"1", u"", u""}));
+  }
+
+  long long pending() {
+    return database
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'"))
+        .toInt64();
+  }
+
+  int fileLines() {
+    QFile file(*dialogs.savePath);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
+  }
+
+  TestDatabase database{GetParam()};
+  vcl::ScriptedDialogs dialogs;
+  QTemporaryDir dir;
+};
+
+TEST_P(UnloadDuringARun, StopsTheRunMarksNothingAndFreesBothOnce) {
+  const struct {
+    const char *name;
+    int afterRecords;
+  } cases[] = {{"BeforeTheFirstRecord", 0}, {"InTheMiddle", 2}, {"AfterTheLast", 5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget host;
+    TFrmFormaProcesos *loaded = load();
+    ASSERT_NE(loaded, nullptr);
+    loaded->setParent(&host); // embedded, as the host shows it
+    host.show();
+    QPointer<QWidget> form = loaded;
+    auto *grid = form->findChild<QTableView *>(QStringLiteral("DbgrNmDcmo"));
+    auto *movements = qobject_cast<db::DataSetTableModel *>(grid->model())->DataSet();
+    QPointer<QObject> dataModule = dynamic_cast<QObject *>(movements)->parent();
+    ASSERT_NE(dataModule, nullptr);
+    Destructions formGone(form), dataModuleGone(dataModule);
+    form->findChild<QLineEdit *>(QStringLiteral("EdFechaInicial"))->setText("01/03/2024");
+    form->findChild<QLineEdit *>(QStringLiteral("EdFechaFinal"))->setText("31/03/2024");
+    loaded->QSDBQbe1->click();
+    ASSERT_EQ(movements->RecordCount(), 5);
+
+    bool aliveAfterUnload = false;
+    PumpProbe probe([&] { return PumpProbe::builtRecords() >= c.afterRecords; }, [&] {
+      module().QOpUnLoadDll();
+      module().QOpUnLoadDll(); // a second one, still inside the run
+      aliveAfterUnload = !form.isNull() && !dataModule.isNull();
+      // A load before the run has returned would have its objects freed by this unload.
+      EXPECT_THROW(load(), rtl::Exception);
+    });
+    loaded->BitBtnAcepta->click();
+
+    ASSERT_TRUE(probe.ran());
+    EXPECT_TRUE(aliveAfterUnload); // the run still used them
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(dataModule.isNull());
+    EXPECT_EQ(formGone.count, 1);
+    EXPECT_EQ(dataModuleGone.count, 1);
+    EXPECT_EQ(PumpProbe::builtRecords(), -1); // the progress window is gone too
+    EXPECT_EQ(pending(), 5);
+    EXPECT_LE(fileLines(), c.afterRecords); // the build went no further
+    EXPECT_EQ(host.findChildren<QWidget *>().size(), 0);
+
+    module().QOpUnLoadDll(); // nothing left to unload
+    dialogs.messages.clear();
+  }
+  // The cycle starts again.
+  EXPECT_NE(load(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UnloadDuringARun, bothEngines(), engineName);
 
 } // namespace

@@ -42,6 +42,21 @@ TEST_F(Accounts, FieldNamesResolveWithoutRegardToCase) {
   }
 }
 
+TEST_F(Accounts, ADisplayFormatChangesOnlyTheTextAGridShows) {
+  db::TField& amount = ds.FieldByName(QStringLiteral("VAL_TRAN"));
+  db::TField& account = ds.FieldByName(QStringLiteral("COD_CUEN"));
+  amount.SetDisplayFormat(QStringLiteral("#,##0.00"));
+  account.SetDisplayFormat(QStringLiteral("#,##0.00")); // text is shown as it is
+  EXPECT_EQ(amount.DisplayTextOf(Variant::real(2.75)), QStringLiteral("2.75"));
+  EXPECT_EQ(amount.DisplayTextOf(Variant::real(7)), QStringLiteral("7.00"));
+  EXPECT_EQ(amount.DisplayTextOf(Variant::null()), QString());
+  EXPECT_EQ(account.DisplayTextOf(Variant(QStringLiteral("5105"))), QStringLiteral("5105"));
+  ds.First();
+  ds.Next();
+  EXPECT_EQ(amount.AsString(), QStringLiteral("7")); // what the program reads stays the same
+  EXPECT_EQ(amount.AsFloat(), 7.0);
+}
+
 TEST_F(Accounts, CursorWalksToTheEnd) {
   ds.First();
   int seen = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variant.h"
 #include "platform/rtl/WideString.h"
@@ -37,6 +38,34 @@ TEST(DateTimePatterns, FormatAndParseInTheUserFormat) {
   formatSettings().dateSeparator = u'-';
   EXPECT_EQ(parseDate(QStringLiteral("2024-03-05")), encodeDate(2024, 3, 5));
   EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy"), v), QStringLiteral("05-03-2024"));
+  formatSettings() = saved;
+}
+
+TEST(FormatFloat, GroupsAndRoundsWithTheUserSeparators) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* dotAndComma; // the default separators
+    const char* commaAndDot; // decimal comma, thousands point
+  } cases[] = {
+      {"#,##0.00", 1234567.891, "1,234,567.89", "1.234.567,89"},
+      {"#,##0.00", 999.995, "1,000.00", "1.000,00"}, // 999.995 is stored just above
+      {"#,##0.00", -1250000, "-1,250,000.00", "-1.250.000,00"},
+      {"#,##0.00", -0.004, "0.00", "0,00"}, // no sign on a zero
+      {"#,##0.00", 0.05, "0.05", "0,05"},
+      {"#,##0.00", 100, "100.00", "100,00"},
+      {"#,##0", 1234.5, "1,235", "1.235"},
+      {"0.0", 1234.56, "1234.6", "1234,6"},
+  };
+  const FormatSettings saved = formatSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.value));
+    formatSettings() = saved;
+    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.dotAndComma));
+    formatSettings().decimalSeparator = u',';
+    formatSettings().thousandSeparator = u'.';
+    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.commaAndDot));
+  }
   formatSettings() = saved;
 }
 

@@ -38,10 +38,16 @@ inline void makeReadOnly(appserver::Database& serverDatabase) {
                              : QStringLiteral("SET default_transaction_read_only = on"));
 }
 
-inline QString readOnlyReason(Engine engine) {
-  return engine == Engine::Sqlite
-             ? QStringLiteral(
-                   "Error al ejecutar la sentencia: attempt to write a readonly database")
-             : QStringLiteral("Error al ejecutar la sentencia: cannot execute UPDATE in a "
-                              "read-only transaction");
+// What is wrong and what to do, then the engine's words. A checked update's transaction cannot
+// even begin on the embedded engine; on the server engine the update itself fails.
+inline QString readOnlyReason(Engine engine, bool checked) {
+  if (engine == Engine::Sqlite)
+    return QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura "
+                          "sobre el archivo y su carpeta.\nDetalle: %1: attempt to write a "
+                          "readonly database")
+        .arg(checked ? QStringLiteral("Error al iniciar la transacción")
+                     : QStringLiteral("Error al ejecutar la sentencia"));
+  return QStringLiteral("La base de datos es de solo lectura. Pida permiso de escritura a "
+                        "quien administra el servidor.\nDetalle: Error al ejecutar la "
+                        "sentencia: cannot execute UPDATE in a read-only transaction");
 }

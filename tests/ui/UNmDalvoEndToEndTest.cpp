@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "generation/DNmDalvo.h"
+#include "host/tarvel/InterfaceFileCheck.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
@@ -147,6 +148,7 @@ TEST_P(EndToEnd, ExportMarchAndMarkItsMovements) {
                                    "¿Desea actualizar el estado de los movimientos en QNMNCMOV?")});
   EXPECT_EQ(dialogs.messages,
             QStringList{QStringLiteral("Se genero correctamente el plano en la ruta: ") + path});
+  EXPECT_TRUE(tarvel::checkInterfaceFile(path).wellFormed()); // as the host's checker reads it
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(), (line({"NM  ",

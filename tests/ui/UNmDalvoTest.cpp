@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Exception.h"
@@ -167,7 +172,7 @@ TEST_F(FrmNmDalvoTest, DevelopmentEnvironmentPutsTestValuesIn) {
   EXPECT_EQ(form().EdConDoc->text(), QStringLiteral("BBBB"));
 }
 
-TEST_F(FrmNmDalvoTest, DateEditsTakeDigitsSlashAndEditingKeysOnly) {
+TEST_F(FrmNmDalvoTest, DateEditsTakeDigitsSeparatorAndEditingKeysOnly) {
   load();
   for (vcl::TEdit* edit : {form().EdFechaInicial, form().EdFechaFinal}) {
     SCOPED_TRACE(edit->objectName().toStdString());
@@ -177,11 +182,119 @@ TEST_F(FrmNmDalvoTest, DateEditsTakeDigitsSlashAndEditingKeysOnly) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), QStringLiteral("15/03/20"));
-    // Pasted text is not filtered.
-    QApplication::clipboard()->setText(QStringLiteral("abc"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QStringLiteral("15/03/20abc"));
   }
+}
+
+// Each event as X11 delivers it to a date edit holding "15/03/2024" with the cursor after "15";
+// text that arrives without a typed key is held to the key filter's rule, character by character.
+TEST_F(FrmNmDalvoTest, DateEditsTakeKeyEventsAsX11SendsThem) {
+  const auto key = [](Qt::Key k, const QString& text, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [=](QWidget* edit) {
+      QKeyEvent press(QEvent::KeyPress, k, m, text);
+      QApplication::sendEvent(edit, &press);
+      QKeyEvent release(QEvent::KeyRelease, k, m, text);
+      QApplication::sendEvent(edit, &release);
+    };
+  };
+  const auto commit = [](const QString& text) {
+    return [=](QWidget* edit) {
+      QInputMethodEvent event;
+      event.setCommitString(text);
+      QApplication::sendEvent(edit, &event);
+    };
+  };
+  const auto drop = [](const QString& text) {
+    return [=](QWidget* edit) {
+      QMimeData data;
+      data.setText(text);
+      const QPoint at(2, edit->height() / 2);
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &enter);
+      QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &event);
+    };
+  };
+  const auto paste = [&key](const QString& text) {
+    return [=](QWidget* edit) {
+      QApplication::clipboard()->setText(text);
+      key(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier)(edit);
+    };
+  };
+  // The edit's own menu, as a right click opens it, and its paste item.
+  const auto menuPaste = [](const QString& text) {
+    return [=](QWidget* edit) {
+      QApplication::clipboard()->setText(text);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                              edit->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(edit, &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      const QList<QAction*> items = menu->actions();
+      const auto item = std::find_if(items.begin(), items.end(), [](QAction* a) {
+        return a->text().startsWith(QLatin1String("&Paste"));
+      });
+      ASSERT_NE(item, items.end());
+      (*item)->trigger();
+      menu->close();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> event;
+    const char* text;
+  } cases[] = {
+      {"DeleteWithText127", key(Qt::Key_Delete, QStringLiteral("\x7f")), "1503/2024"},
+      {"KeypadDelete", key(Qt::Key_Delete, QString(), Qt::KeypadModifier), "1503/2024"},
+      {"Backspace", key(Qt::Key_Backspace, QStringLiteral("\b")), "1/03/2024"},
+      {"LeftThenDigit",
+       [&](QWidget* e) {
+         key(Qt::Key_Left, QString())(e);
+         key(Qt::Key_7, QStringLiteral("7"))(e);
+       },
+       "175/03/2024"},
+      {"HomeThenDelete",
+       [&](QWidget* e) {
+         key(Qt::Key_Home, QString())(e);
+         key(Qt::Key_Delete, QStringLiteral("\x7f"))(e);
+       },
+       "5/03/2024"},
+      {"Digit", key(Qt::Key_8, QStringLiteral("8")), "158/03/2024"},
+      {"Letter", key(Qt::Key_A, QStringLiteral("a")), "15/03/2024"},
+      {"Escape", key(Qt::Key_Escape, QStringLiteral("\x1b")), "15/03/2024"},
+      {"OutsideTheBasicPlane", key(Qt::Key_unknown, QString::fromUtf8("\xf0\x9d\x9f\x8f")),
+       "15/03/2024"}, // a bold digit one, two UTF-16 units
+      {"ComposeKeyTypesTwo", key(Qt::Key_unknown, QStringLiteral("1a")), "151/03/2024"},
+      {"InputMethodDigits", commit(QStringLiteral("20")), "1520/03/2024"},
+      {"InputMethodMixed",
+       commit(QString::fromUtf8("2O\xef\xbc\x91"
+                                "4")),
+       "1524/03/2024"},
+      {"InputMethodNothingAllowed", commit(QString::fromUtf8("\xe6\x97\xa5")), "15/03/2024"},
+      {"DropFiltered", drop(QStringLiteral("3l/1")), "3/115/03/2024"},
+      {"DropRefusedWhole", drop(QStringLiteral("abc")), "15/03/2024"},
+      {"PasteRefusedWhole", paste(QStringLiteral("abc")), "15/03/2024"},
+      {"PasteFiltered", paste(QStringLiteral(" 9-9\r\n")), "1599/03/2024"},
+      {"MenuPasteFiltered", menuPaste(QStringLiteral("x0")), "150/03/2024"},
+  };
+  load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::TEdit* edit = form().EdFechaInicial;
+    edit->setText(QStringLiteral("15/03/2024"));
+    edit->setCursorPosition(2);
+    c.event(edit);
+    EXPECT_EQ(edit->text(), QLatin1String(c.text));
+  }
+}
+
+TEST_F(FrmNmDalvoTest, DateEditsTakeTheUsersDateSeparator) {
+  rtl::formatSettings().shortDateFormat = QStringLiteral("dd.mm.yyyy");
+  rtl::formatSettings().dateSeparator = QLatin1Char('.');
+  load();
+  vcl::TEdit* edit = form().EdFechaFinal;
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("15/03.2024"));
+  EXPECT_EQ(edit->text(), QStringLiteral("1503.2024"));
 }
 
 TEST_F(FrmNmDalvoTest, KeyFilterCodes) {
@@ -379,6 +492,33 @@ TEST_F(FrmNmDalvoTest, CancelledFileDialogGeneratesNothing) {
   }
   QDir::setCurrent(saved);
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_EQ(
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'")).toInt64(), 2);
+}
+
+// The file dialog answered with the database itself under another name: the run stops before
+// anything is built or marked, and the database stays as it was.
+TEST_F(FrmNmDalvoTest, TheDatabaseChosenInTheFileDialogIsRefused) {
+  QTemporaryDir dir;
+  const QString linked = dir.filePath(QStringLiteral("Interfaz.txt"));
+  ASSERT_EQ(
+      ::symlink(QFile::encodeName(db.path()).constData(), QFile::encodeName(linked).constData()),
+      0);
+  QFile database(db.path());
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  const QByteArray before = database.readAll();
+  database.close();
+  load();
+  module->dialogs.confirmAnswer = vcl::ModalResult::Yes;
+  module->dialogs.savePath = linked;
+  query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+  EXPECT_EQ(accept(), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
+                                     "datos; el plano no puede reemplazarla")
+                          .arg(linked));
+  expectCleanedUp();
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  EXPECT_EQ(database.readAll(), before);
+  EXPECT_TRUE(QFileInfo(linked).isSymLink());
   EXPECT_EQ(
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'")).toInt64(), 2);
 }

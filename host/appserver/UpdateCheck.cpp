@@ -1,0 +1,126 @@
+#include "host/appserver/UpdateCheck.h"
+
+#include <QRegularExpression>
+
+#include "platform/db/SqlScanner.h"
+#include "platform/rtl/Exception.h"
+
+namespace appserver {
+
+namespace {
+
+const QString kNothingChanged = QStringLiteral("no se actualizó ningún movimiento.");
+
+[[noreturn]] void badArgument() {
+  throw rtl::Exception(
+      QStringLiteral("El segundo argumento de EjecutarSQL no es una comprobación válida"));
+}
+
+bool isPlainName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return plain.match(name).hasMatch();
+}
+
+// The table and the condition of "UPDATE <table> SET ... [WHERE ...]", words read by the one
+// scanner of statements, so quoted text and comments are passed over as the engines do; the
+// condition runs from its WHERE to the end.
+struct UpdateParts {
+  QString table;
+  QString condition;
+};
+
+UpdateParts partsOf(const QString& update) {
+  UpdateParts parts;
+  db::SqlScanner scanner(update);
+  db::SqlToken token;
+  int words = 0;
+  while (scanner.next(token)) {
+    if (token.piece != db::SqlPiece::Word)
+      continue;
+    const QStringView word = scanner.text(token);
+    ++words;
+    if (words == 1 && word.compare(u"UPDATE", Qt::CaseInsensitive) != 0)
+      break;
+    if (words == 2)
+      parts.table = word.toString();
+    if (words > 2 && word.compare(u"WHERE", Qt::CaseInsensitive) == 0) {
+      parts.condition = update.mid(token.start);
+      break;
+    }
+  }
+  if (parts.table.isEmpty())
+    throw rtl::Exception(
+        QStringLiteral("Solo se puede comprobar una sentencia UPDATE de una tabla"));
+  return parts;
+}
+
+// The values of the update's parameters that the query names, by name.
+void bindByName(Statement& query, const QStringList& names, const rtl::VariantArray& values) {
+  const QStringList& wanted = query.parameterNames();
+  for (int i = 0; i < wanted.size(); ++i) {
+    const qsizetype at = names.indexOf(wanted[i]);
+    if (at < 0)
+      throw rtl::Exception(QStringLiteral("Falta el valor del parámetro %1").arg(wanted[i]));
+    query.bind(i, values[static_cast<size_t>(at) + 1]);
+  }
+}
+
+} // namespace
+
+std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
+  if (argument.kind() != rtl::VarKind::Array || argument.items().empty())
+    return std::nullopt;
+  const rtl::VariantArray& items = argument.items();
+  if (items.size() < 2 || !items[0].isString())
+    badArgument();
+  std::optional<db::RowDigest> digest = db::RowDigest::fromText(items[0].toString());
+  if (!digest)
+    badArgument();
+  QStringList columns;
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (!items[i].isString() || !isPlainName(items[i].toString()))
+      badArgument();
+    columns << items[i].toString();
+  }
+  return UpdateCheck(std::move(*digest), std::move(columns));
+}
+
+void UpdateCheck::verify(Database& db, const QString& update, const QStringList& parameterNames,
+                         const rtl::VariantArray& values) const {
+  const UpdateParts parts = partsOf(update);
+  Statement& query =
+      db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
+                     .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
+  bindByName(query, parameterNames, values);
+  db::RowDigest held;
+  try {
+    while (query.next()) {
+      for (int c = 0; c < query.columnCount(); ++c)
+        held.addValue(query.value(c));
+      held.endRow();
+    }
+  } catch (...) {
+    query.reset();
+    throw;
+  }
+  query.reset();
+  const db::RowDigest::Difference d = held.compare(digest_);
+  if (!d.none())
+    throw rtl::Exception(QStringLiteral("Los movimientos que se marcarían no son los del archivo: "
+                                        "%1 no están en el archivo y %2 del archivo cambiaron o "
+                                        "ya no se marcarían; ")
+                             .arg(d.onlyHere)
+                             .arg(d.onlyThere) +
+                         kNothingChanged);
+}
+
+void UpdateCheck::verifyChanged(long long changed) const {
+  if (changed != digest_.rows())
+    throw rtl::Exception(
+        QStringLiteral("La actualización afectaría %1 movimientos y el archivo contiene %2; ")
+            .arg(changed)
+            .arg(digest_.rows()) +
+        kNothingChanged);
+}
+
+} // namespace appserver

@@ -1,0 +1,21 @@
+#pragma once
+// How "revisar" and "verificar" show an interface file's control totals: a block of text for a
+// person, or the table per account as CSV for a spreadsheet.
+#include <ostream>
+#include <string>
+
+#include "host/tarvel/FileSummary.h"
+
+namespace tarvel {
+
+enum class TotalsFormat { Text, Csv };
+
+// The --formato option's values, "texto" and "csv".
+TotalsFormat totalsFormat(const std::string& option);
+
+// Lines, totals, difference, movements without an amount and the table per account.
+void printControlTotals(const FileSummary& s, std::ostream& out);
+// One row per account, by account: COD_CUEN, debits, credits.
+void printAccountCsv(const FileSummary& s, std::ostream& out);
+
+} // namespace tarvel

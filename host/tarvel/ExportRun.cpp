@@ -1,0 +1,176 @@
+#include "host/tarvel/ExportRun.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <iostream>
+
+#include "host/components/SDCOMConnection.h"
+#include "host/components/TQSDBQbe.h"
+#include "host/components/TQsCmbCodigo.h"
+#include "host/forms/HostVariables.h"
+#include "host/tarvel/Command.h"
+#include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/OptionChecks.h"
+#include "host/tarvel/TerminalProgress.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/ScriptedDialogs.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kModuleError = 1, kNothingPending = 4;
+
+// A date as the user writes it (the short date format) or as YYYY-MM-DD, in the form's format.
+QString formDate(const std::string& option, const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  auto date = rtl::tryParseDate(value);
+  if (!date)
+    date = rtl::fromIsoText(value);
+  if (!date)
+    throw UsageError(
+        QStringLiteral("%1: '%2' no es una fecha").arg(QString::fromStdString(option), value));
+  return rtl::formatShortDate(*date);
+}
+
+template <typename W> W& child(QWidget* form, const char* name) {
+  auto* w = form->findChild<W*>(QLatin1String(name));
+  if (!w)
+    throw rtl::Exception(
+        QStringLiteral("El formulario no tiene el componente %1").arg(QLatin1String(name)));
+  return *w;
+}
+
+// Errors the module showed in its dialogs since the last look; thrown so the run ends there.
+void raiseShownErrors(const vcl::ScriptedDialogs& dialogs) {
+  for (size_t i = 0; i < dialogs.questionTypes.size(); ++i)
+    if (dialogs.questionTypes[i] == vcl::MsgDlgType::Error)
+      throw rtl::Exception(dialogs.questions[static_cast<qsizetype>(i)]);
+}
+
+long long selectedCount(QWidget* form) {
+  const QString text = child<QLabel>(form, "LblRegs").text();
+  return text.section(u' ', -1).remove(u':').toLongLong();
+}
+
+// Whether the module told that it wrote the file.
+bool delivered(const vcl::ScriptedDialogs& dialogs) {
+  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
+    return m.startsWith(QLatin1String("Se genero correctamente el plano"));
+  });
+}
+
+QString hostUserCode() {
+  const QString user = qEnvironmentVariable("USER", QStringLiteral("TARVEL"));
+  return user.left(8).toUpper();
+}
+
+// The movements this run marked, as the database holds them: generated, with this user's
+// stamp, whose time (kept to the millisecond) lies between the run's start and its end.
+long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
+  db::TParams params;
+  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
+  const db::DataPacket count = child<SDCOMConnection>(form, "DCOMCnction")
+                                   .Server()
+                                   .GetRecords(QStringLiteral("DtsPNmNcmovMarcados"), {}, params);
+  return count.rows.at(0).at(0).toInt64();
+}
+
+} // namespace
+
+void ExportOptions::addTo(CLI::App& c) {
+  connection.addTo(c);
+  c.add_option("--empresa", company, "Código de la empresa")->required();
+  c.add_option("--desde", from, "Fecha inicial (dd/mm/aaaa o aaaa-mm-dd)")->required();
+  c.add_option("--hasta", to, "Fecha final (dd/mm/aaaa o aaaa-mm-dd)")->required();
+  c.add_option("--tipo-doc", documentType, "Tipo de documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
+  c.add_option("--concepto-doc", documentConcept, "Concepto del documento (de 1 a 4 caracteres)")
+      ->required()
+      ->check(documentCode());
+  c.add_flag("--bases-retencion", withholdingBases, "Lleva las bases de retención");
+}
+
+QString terminalText(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QStringLiteral("\n\r"), QStringLiteral("\n"))
+      .replace(u'\r', u'\n');
+}
+
+ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
+                              const QString& output, bool markGenerated) {
+  const QString from = formDate("--desde", o.from), to = formDate("--hasta", o.to);
+  vcl::ScriptedDialogs dialogs;
+  dialogs.confirmAnswer = markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
+  dialogs.savePath = output;
+  const vcl::DialogProviderScope answered(dialogs);
+  gStCodiUsua = hostUserCode();
+
+  ModuleLoader module(ModuleLoader::defaultPath());
+  QWidget* form = module.load(values);
+  if (!child<TQsCmbCodigo>(form, "cmbEmpresa").SetCodigo(o.company))
+    throw UsageError(QStringLiteral("La empresa %1 no existe").arg(o.company));
+  child<QLineEdit>(form, "EdFechaInicial").setText(from);
+  child<QLineEdit>(form, "EdFechaFinal").setText(to);
+  child<TQSDBQbe>(form, "QSDBQbe1").click();
+  raiseShownErrors(dialogs);
+  const long long selected = selectedCount(form);
+  ExportOutcome outcome;
+  outcome.nothingPending = selected == 0;
+  if (outcome.nothingPending)
+    return outcome;
+  child<QLineEdit>(form, "EdTipDoc").setText(QString::fromStdString(o.documentType));
+  child<QLineEdit>(form, "EdConDoc").setText(QString::fromStdString(o.documentConcept));
+  child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
+
+  TerminalProgress progress(markGenerated);
+  const rtl::TDateTime began = rtl::now();
+  child<QPushButton>(form, "BitBtnAcepta").click();
+  const rtl::TDateTime ended = rtl::now();
+  raiseShownErrors(dialogs);
+  for (const QString& message : dialogs.messages)
+    outcome.messages << terminalText(message);
+  // A stopped run delivers no file and marks nothing; the module's message says how far it got.
+  outcome.delivered = !progress.stopRequested() || delivered(dialogs);
+  if (!outcome.delivered) {
+    progress.finish(progress.lastDone(), selected);
+    return outcome;
+  }
+  outcome.summary = summarizeInterfaceFile(output);
+  outcome.marked = markedByThisRun(form, began, ended);
+  progress.finish(outcome.summary.lines, selected);
+  return outcome;
+}
+
+int reportNothingPending(const ExportOptions& o) {
+  std::cout << "No hay movimientos pendientes de la empresa " << o.company << " entre el "
+            << formDate("--desde", o.from).toStdString() << " y el "
+            << formDate("--hasta", o.to).toStdString() << ": no se generó ningún archivo.\n";
+  return kNothingPending;
+}
+
+int withModuleApplication(const ExportOptions& o,
+                          const std::function<int(const LoadValues&)>& work) {
+  o.connection.validate();
+  GuiApplication app(GuiApplication::Mode::Batch);
+  try {
+    LoadValues values = o.connection.loadValues();
+    values.company = QString::number(o.company);
+    return work(values);
+  } catch (const UsageError& e) {
+    std::cerr << e.message().toStdString() << '\n';
+    return kBadUsage;
+  } catch (const std::exception& e) {
+    std::cerr << terminalText(rtl::messageOf(e)).toStdString() << '\n';
+    return kModuleError;
+  }
+}
+
+} // namespace tarvel

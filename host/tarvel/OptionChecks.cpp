@@ -1,0 +1,98 @@
+#include "host/tarvel/OptionChecks.h"
+
+#include <QList>
+#include <QString>
+#include <cerrno>
+#include <iconv.h>
+
+namespace tarvel {
+
+namespace {
+
+// The module writes the interface file in this page unless the host sets another.
+constexpr const char* kFileCodePage = "WINDOWS-1252";
+constexpr qsizetype kDocumentCodeWidth = 4;
+
+// The first character of the text the page cannot hold, or an empty text when all fit.
+QString firstUnwritable(const QString& text) {
+  const iconv_t cd = iconv_open(kFileCodePage, "UTF-32LE");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return {};
+  QString bad;
+  for (const uint u : text.toUcs4()) {
+    const char32_t c = u;
+    char32_t in = c;
+    char out[8];
+    char* inPtr = reinterpret_cast<char*>(&in);
+    char* outPtr = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+      bad = QString::fromUcs4(&c, 1);
+      break;
+    }
+  }
+  iconv_close(cd);
+  return bad;
+}
+
+std::string checkDocumentCode(const std::string& value) {
+  const QString text = QString::fromStdString(value);
+  const qsizetype length = text.toUcs4().size();
+  if (length == 0)
+    return "no puede estar vacío";
+  if (length > kDocumentCodeWidth)
+    return QStringLiteral("'%1' tiene %2 caracteres y caben %3")
+        .arg(text)
+        .arg(length)
+        .arg(kDocumentCodeWidth)
+        .toStdString();
+  const QString bad = firstUnwritable(text);
+  if (!bad.isEmpty())
+    return QStringLiteral("el carácter '%1' no se puede escribir en el plano (%2)")
+        .arg(bad, QLatin1String(kFileCodePage))
+        .toStdString();
+  return {};
+}
+
+bool isPort(const QString& text) {
+  bool ok = false;
+  const int port = text.toInt(&ok);
+  return ok && !text.startsWith(u'+') && port >= 1 && port <= 65535;
+}
+
+std::string checkServerAddress(const std::string& value) {
+  const QString s = QString::fromStdString(value).trimmed();
+  const qsizetype close = s.startsWith(u'[') ? s.indexOf(u']') : -1;
+  QString host = s, port;
+  if (close > 0) {
+    host = s.mid(1, close - 1);
+    const QString rest = s.mid(close + 1);
+    if (!rest.isEmpty() && !rest.startsWith(u':'))
+      host.clear();
+    port = rest.mid(1);
+    if (rest.isEmpty())
+      port = QStringLiteral("5432");
+  } else if (s.count(u':') == 1) {
+    host = s.section(u':', 0, 0);
+    port = s.section(u':', 1);
+  } else {
+    port = QStringLiteral("5432"); // no port, or a bare v6 address: the default one
+  }
+  if (host.isEmpty() || !isPort(port))
+    return QStringLiteral("'%1' no es HOST:PUERTO (el puerto es un número de 1 a 65535)")
+        .arg(QString::fromStdString(value))
+        .toStdString();
+  return {};
+}
+
+} // namespace
+
+CLI::Validator documentCode() {
+  return CLI::Validator(checkDocumentCode, "");
+}
+
+CLI::Validator serverAddress() {
+  return CLI::Validator(checkServerAddress, "");
+}
+
+} // namespace tarvel

@@ -1,0 +1,79 @@
+#include "host/tarvel/VerificarCommand.h"
+
+#include <QFileInfo>
+#include <iostream>
+
+#include "host/tarvel/ControlTotalsReport.h"
+#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/RunLeftovers.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kGood = 0;
+
+struct VerificarOptions {
+  std::string file;
+  std::string format = "texto";
+};
+
+void printProblems(const FileCheck& check, std::ostream& out) {
+  for (const FileProblem& p : check.problems)
+    out << p.line << ':' << p.column << ' ' << p.field.toStdString() << ": " << p.text.toStdString()
+        << '\n';
+  if (check.problemCount > static_cast<long long>(check.problems.size()))
+    out << "... y " << check.problemCount - static_cast<long long>(check.problems.size())
+        << " más\n";
+  out << "Problemas: " << check.problemCount << '\n';
+}
+
+void printLeftovers(const QString& file, std::ostream& out) {
+  const std::vector<RunLeftover> leftovers = leftoversBeside(file);
+  if (leftovers.empty())
+    return;
+  out << "Restos de una ejecución interrumpida junto al archivo:\n";
+  for (const RunLeftover& l : leftovers)
+    out << "  " << l.path.toStdString() << " (" << l.lines << " líneas, "
+        << l.modified.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString() << ")\n";
+}
+
+int verify(const VerificarOptions& o) {
+  const QString file = QFileInfo(QString::fromStdString(o.file)).absoluteFilePath();
+  const FileCheck check = checkInterfaceFile(file);
+  const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;
+  std::ostream& notes = csv ? std::cerr : std::cout;
+  notes << "Archivo: " << file.toStdString() << '\n';
+  printProblems(check, notes);
+  printControlTotals(check.totals, notes);
+  printLeftovers(file, notes);
+  if (csv)
+    printAccountCsv(check.totals, std::cout);
+  if (!check.wellFormed()) {
+    notes << "El archivo no tiene la forma del plano de la interfaz.\n";
+    return kMalformed;
+  }
+  if (!check.totals.balances()) {
+    notes << "El archivo tiene la forma del plano, pero débitos y créditos no cuadran.\n";
+    return kUnbalanced;
+  }
+  notes << "El archivo tiene la forma del plano y cuadra.\n";
+  return kGood;
+}
+
+} // namespace
+
+void addVerificarCommand(CLI::App& app, CommandAction& action) {
+  auto o = std::make_shared<VerificarOptions>();
+  CLI::App* c =
+      app.add_subcommand("verificar", "Revisa un plano de la interfaz sin base de datos");
+  c->footer("Códigos de salida: 0 el plano está bien; 1 no se pudo leer; 2 uso incorrecto; 5 "
+            "tiene la forma del plano pero débitos y créditos no cuadran; 6 no tiene la forma del "
+            "plano.");
+  c->add_option("ARCHIVO", o->file, "Plano a revisar")->required()->check(CLI::ExistingFile);
+  c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
+      ->check(CLI::IsMember({"texto", "csv"}));
+  c->callback([&action, o] { action = [o] { return verify(*o); }; });
+}
+
+} // namespace tarvel

@@ -1,0 +1,12 @@
+#pragma once
+// "tarvel verificar ARCHIVO": checks any interface file without a database; exits 0 when it is
+// well formed, 5 when it is but does not balance, 6 when it is not.
+#include <CLI/CLI.hpp>
+
+#include "host/tarvel/Command.h"
+
+namespace tarvel {
+
+void addVerificarCommand(CLI::App& app, CommandAction& action);
+
+} // namespace tarvel

@@ -1,0 +1,124 @@
+// The order-independent digest of a set of rows: one canonical form per kind of value, framing
+// that keeps values apart, and a comparison that counts the rows each side lacks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/db/RowDigest.h"
+
+using rtl::Variant;
+
+namespace {
+
+using Rows = std::vector<std::vector<Variant>>;
+
+db::RowDigest digestOf(const Rows& rows) {
+  db::RowDigest d;
+  for (const auto& row : rows) {
+    for (const Variant& v : row)
+      d.addValue(v);
+    d.endRow();
+  }
+  return d;
+}
+
+TEST(RowDigest, TheOrderOfTheRowsDoesNotMatter) {
+  const Rows rows = {{Variant::int16(1), Variant("uno")},
+                     {Variant::int16(2), Variant("dos")},
+                     {Variant::int16(3), Variant::null()}};
+  const Rows reversed(rows.rbegin(), rows.rend());
+  EXPECT_EQ(digestOf(rows).text(), digestOf(reversed).text());
+  EXPECT_TRUE(digestOf(rows).compare(digestOf(reversed)).none());
+  EXPECT_EQ(digestOf(rows).rows(), 3);
+}
+
+TEST(RowDigest, ValuesAreTakenByWhatTheyAreNotByTheirWidth) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    Variant a, b;
+    bool same;
+  } cases[] = {
+      {"whole numbers of any width", Variant::int16(-5), Variant::int64(-5), true},
+      {"empty and null are both nothing", Variant(), Variant::null(), true},
+      {"minus zero is zero", Variant::real(-0.0), Variant::real(0.0), true},
+      {"every NaN is the same", Variant::real(nan), Variant::real(-nan), true},
+      {"a whole number is not a floating one", Variant::int32(5), Variant::real(5.0), false},
+      {"a date is not its number", Variant::date(45000.5), Variant::real(45000.5), false},
+      {"the last bit of an amount", Variant::real(0.1 + 0.2), Variant::real(0.3), false},
+      {"a millisecond", Variant::date(45000.0), Variant::date(45000.0 + 1.0 / 86400000), false},
+      {"an empty text is not nothing", Variant(QString()), Variant::null(), false},
+      {"letter case", Variant("ñandú"), Variant("Ñandú"), false},
+      {"a text of digits is not the number", Variant("5"), Variant::int32(5), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(digestOf({{c.a}}).text() == digestOf({{c.b}}).text(), c.same);
+  }
+}
+
+TEST(RowDigest, ValuesAndRowsKeepTheirBoundaries) {
+  EXPECT_NE(digestOf({{Variant("ab"), Variant("c")}}).text(),
+            digestOf({{Variant("a"), Variant("bc")}}).text());
+  EXPECT_NE(digestOf({{Variant("a"), Variant("b")}}).text(),
+            digestOf({{Variant("a")}, {Variant("b")}}).text());
+  // A row twice is two rows: they do not cancel out.
+  const Rows once = {{Variant("a")}};
+  const Rows twice = {{Variant("a")}, {Variant("a")}};
+  EXPECT_NE(digestOf(once).text(), digestOf(twice).text());
+  EXPECT_NE(digestOf({}).text(), digestOf(twice).text());
+}
+
+TEST(RowDigest, TheComparisonCountsTheRowsEachSideLacks) {
+  Rows file;
+  for (int i = 0; i < 1000; ++i)
+    file.push_back({Variant::int32(i), Variant::real(i * 1.25)});
+  const struct {
+    const char* name;
+    std::function<void(Rows&)> change;
+    long long onlyHere, onlyThere;
+  } cases[] = {
+      {"one more",
+       [](Rows& r) {
+         r.push_back({Variant::int32(5000), Variant::real(1)});
+       },
+       1, 0},
+      {"two fewer", [](Rows& r) { r.resize(r.size() - 2); }, 0, 2},
+      {"one swapped for another",
+       [](Rows& r) {
+         r[10] = {Variant::int32(5000), Variant::real(1)};
+       },
+       1, 1},
+      {"three amounts changed",
+       [](Rows& r) {
+         for (int i : {1, 500, 999})
+           r[static_cast<size_t>(i)][1] = Variant::real(-1.0 * i);
+       },
+       3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows database = file;
+    c.change(database);
+    const db::RowDigest::Difference d = digestOf(database).compare(digestOf(file));
+    EXPECT_EQ(d.onlyHere, c.onlyHere);
+    EXPECT_EQ(d.onlyThere, c.onlyThere);
+  }
+}
+
+TEST(RowDigest, TheTextTravelsAndNothingElsePassesForIt) {
+  const db::RowDigest d = digestOf({{Variant("a"), Variant::int16(1)}, {Variant::null()}});
+  const std::optional<db::RowDigest> back = db::RowDigest::fromText(d.text());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text(), d.text());
+  EXPECT_EQ(back->rows(), 2);
+  for (const QString& text : {QString(), QStringLiteral("no es un resumen"), d.text().chopped(4),
+                              d.text() + QStringLiteral("AAAA")})
+    EXPECT_FALSE(db::RowDigest::fromText(text)) << text.left(40).toStdString();
+}
+
+} // namespace
