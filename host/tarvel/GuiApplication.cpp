@@ -62,10 +62,6 @@ std::unique_ptr<QTranslator> qtInSpanish() {
 GuiApplication::GuiApplication(Mode mode) {
   if (mode == Mode::Batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The record loop pumps the queue for every movement; Qt's own event loop does less per
-  // pump than GLib's, and a batch run has no GLib sources to serve.
-  if (mode == Mode::Batch && qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-    qputenv("QT_NO_GLIB", "1");
   if (!hasDisplay())
     throw rtl::Exception(QStringLiteral(
         "No hay una pantalla donde abrir la ventana (DISPLAY no está definida): ejecute "

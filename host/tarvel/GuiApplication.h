@@ -1,8 +1,8 @@
 #pragma once
 // The host's Qt application, in Spanish: Qt's own translations and a Spanish locale, so the
 // standard buttons, file dialogs and calendars speak the clerk's language. A batch run needs no
-// display: it uses the offscreen platform when none is set, and Qt's own event loop in place
-// of GLib's; an interactive one fails with a message when there is no display to open.
+// display: it uses the offscreen platform when none is set; an interactive one fails with a
+// message when there is no display to open.
 #include <QApplication>
 #include <QTranslator>
 #include <memory>
