@@ -32,16 +32,35 @@ void Transaction::commit() {
   done_ = true;
 }
 
-QString schemaScript(const QString& engine) {
-  QFile file(QStringLiteral(":/schema/%1.sql").arg(engine));
+namespace {
+
+QString resourceScript(const QString& path, const QString& engine) {
+  QFile file(path.arg(engine));
   if (!file.open(QIODevice::ReadOnly))
     throw rtl::Exception(QStringLiteral("No hay esquema para el motor %1").arg(engine));
   return QString::fromUtf8(file.readAll());
 }
 
+QString additionsScript(const QString& engine) {
+  return resourceScript(QStringLiteral(":/schema/additions/%1.sql"), engine);
+}
+
+} // namespace
+
+QString schemaScript(const QString& engine) {
+  return resourceScript(QStringLiteral(":/schema/%1.sql"), engine);
+}
+
 void createSchema(Database& db) {
   Transaction tx(db);
   db.executeScript(schemaScript(db.engine()));
+  db.executeScript(additionsScript(db.engine()));
+  tx.commit();
+}
+
+void upgradeSchema(Database& db) {
+  Transaction tx(db);
+  db.executeScript(additionsScript(db.engine()));
   tx.commit();
 }
 

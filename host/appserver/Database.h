@@ -98,5 +98,7 @@ private:
 APPSERVER_EXPORT QString schemaScript(const QString& engine);
 // Creates the schema's tables in an empty database.
 APPSERVER_EXPORT void createSchema(Database& db);
+// Adds to an existing database the tables that came after its schema; harmless when it has them.
+APPSERVER_EXPORT void upgradeSchema(Database& db);
 
 } // namespace appserver

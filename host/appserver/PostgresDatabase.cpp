@@ -46,9 +46,7 @@ void PostgresDatabase::start(const QString& statement) {
 }
 
 void PostgresDatabase::beginWrite() {
-  if (connection_.inTransaction())
-    throw rtl::Exception(QStringLiteral("Ya hay una transacción en curso"));
-  connection_.run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
 }
 
 // A transaction in which a command failed ends in a rollback; the server reports it as a

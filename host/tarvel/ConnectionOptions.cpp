@@ -19,14 +19,18 @@ void ConnectionOptions::validate() const {
                                            "tarvel demo-db");
 }
 
+appserver::ConnectionValues ConnectionOptions::databaseValues(const PasswordAsker& ask) const {
+  if (server.chosen())
+    return connectionValues(server, ask);
+  appserver::ConnectionValues c;
+  c.protocol = QStringLiteral("sqlite");
+  c.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
+  return c;
+}
+
 LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {
   LoadValues v;
-  if (!server.chosen()) {
-    v.protocol = QStringLiteral("sqlite");
-    v.alias = QFileInfo(QFile::decodeName(dbFile.c_str())).absoluteFilePath();
-    return v;
-  }
-  const appserver::ConnectionValues c = connectionValues(server, ask);
+  const appserver::ConnectionValues c = databaseValues(ask);
   v.protocol = c.protocol;
   v.alias = c.alias;
   v.server = c.server;

@@ -17,6 +17,8 @@ struct ConnectionOptions {
   void validate() const;
   // The protocol, alias, server, user and password of a load; may prompt for the password.
   LoadValues loadValues(const PasswordAsker& ask = askOnTerminal) const;
+  // The same values for a connection of the host's own to the server.
+  appserver::ConnectionValues databaseValues(const PasswordAsker& ask = askOnTerminal) const;
 };
 
 } // namespace tarvel

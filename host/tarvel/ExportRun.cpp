@@ -13,8 +13,10 @@
 #include "host/forms/HostVariables.h"
 #include "host/tarvel/Command.h"
 #include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/HostUser.h"
 #include "host/tarvel/ModuleLoader.h"
 #include "host/tarvel/OptionChecks.h"
+#include "host/tarvel/RunFileRecorder.h"
 #include "host/tarvel/TerminalProgress.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -64,11 +66,6 @@ bool delivered(const vcl::ScriptedDialogs& dialogs) {
   });
 }
 
-QString hostUserCode() {
-  const QString user = qEnvironmentVariable("USER", QStringLiteral("TARVEL"));
-  return user.left(8).toUpper();
-}
-
 // The movements this run marked, as the database holds them: generated, with this user's
 // stamp, whose time (kept to the millisecond) lies between the run's start and its end.
 long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
@@ -110,7 +107,8 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;
-  const vcl::DialogProviderScope answered(dialogs);
+  RunFileRecorder recorder(dialogs, connectionOf(values));
+  const vcl::DialogProviderScope answered(recorder);
   gStCodiUsua = hostUserCode();
 
   ModuleLoader module(ModuleLoader::defaultPath());

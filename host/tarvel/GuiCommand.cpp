@@ -1,7 +1,9 @@
 #include "host/tarvel/GuiCommand.h"
 
+#include "host/forms/HostVariables.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/GuiApplication.h"
+#include "host/tarvel/HostUser.h"
 #include "host/tarvel/HostWindow.h"
 #include "host/tarvel/PasswordPrompt.h"
 
@@ -26,6 +28,7 @@ int runGui(const GuiOptions& o) {
   if (withDatabase)
     values = o.connection.loadValues(askInDialog);
   values.company = QString::number(o.company);
+  gStCodiUsua = hostUserCode(); // the user the module writes into the change columns
   HostWindow window(values);
   if (o.companyGiven && window.hasModule() && window.company() != o.company) { // it fell back
     std::cerr << "La empresa " << o.company << " no existe\n";

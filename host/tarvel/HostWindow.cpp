@@ -8,16 +8,21 @@
 #include <QTimer>
 
 #include "host/components/TQsCmbCodigo.h"
+#include "host/tarvel/HistoryDialog.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/WindowLookup.h"
 
 namespace tarvel {
 
-HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
+HostWindow::HostWindow(LoadValues values)
+    : values_(std::move(values)), dialogs_(vcl::Dialogs()) {
   setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
   file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
+  history_ = file->addAction(QStringLiteral("&Historial de exportaciones"), this,
+                             &HostWindow::showHistory);
+  history_->setEnabled(false);
   file->addSeparator();
   file->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
   statusBar()->showMessage(QStringLiteral("Abra una base de datos para empezar"));
@@ -27,7 +32,10 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)) {
     openModule(values_);
 }
 
-HostWindow::~HostWindow() { closeModule(); }
+HostWindow::~HostWindow() {
+  closeModule();
+  vcl::SetDialogProvider(&dialogs_);
+}
 
 // The module's run goes on below this call (it pumps the queue), so neither the window nor the
 // module may go now. Asks whether to stop the run; on yes the module's unload stops it, and
@@ -78,6 +86,16 @@ void HostWindow::chooseDatabase() {
 void HostWindow::closeModule() {
   form_ = nullptr;
   module_.reset(); // the module closes and frees its form
+  history_->setEnabled(false);
+}
+
+void HostWindow::showHistory() {
+  try {
+    HistoryDialog dialog(connectionOf(values_), company(), this);
+    dialog.exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, windowTitle(), rtl::messageOf(e));
+  }
 }
 
 void HostWindow::openModule(const LoadValues& values) {
@@ -91,6 +109,9 @@ void HostWindow::openModule(const LoadValues& values) {
     return;
   }
   values_ = values;
+  recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
+  vcl::SetDialogProvider(recorder_.get());
+  history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
   form_->move(0, 0);
   form_->show();

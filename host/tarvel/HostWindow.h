@@ -1,11 +1,14 @@
 #pragma once
-// The host's main window: a menu to open a database, the module's form embedded through the
-// handle its load returns and resized with the window, and a status bar with the help texts.
+// The host's main window: a menu to open a database and to see the export history, the module's
+// form embedded through the handle its load returns and resized with the window, and a status
+// bar with the help texts.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/RunFileRecorder.h"
+#include "platform/vcl/Dialogs.h"
 
 namespace tarvel {
 
@@ -28,10 +31,16 @@ protected:
 private:
   bool stopRunFirst(std::function<void()> then);
   void chooseDatabase();
+  void showHistory();
   void closeModule();
   void resizeForm();
 
   LoadValues values_;
+  QAction* history_ = nullptr;
+  // The dialogs in use when the window was made (Qt's, or those a test answers), and the same
+  // dialogs watched so that the history knows each run's file.
+  vcl::DialogProvider& dialogs_;
+  std::unique_ptr<RunFileRecorder> recorder_;
   std::unique_ptr<ModuleLoader> module_;
   QWidget* form_ = nullptr;
   bool stopping_ = false; // the module was asked to unload and its run is stopping

@@ -8,6 +8,16 @@
 
 namespace tarvel {
 
+appserver::ConnectionValues connectionOf(const LoadValues& v) {
+  appserver::ConnectionValues c;
+  c.protocol = v.protocol;
+  c.alias = v.alias;
+  c.server = v.server;
+  c.user = v.user;
+  c.password = v.password;
+  return c;
+}
+
 namespace {
 using LoadW = unsigned long long (*)(int, const char16_t*, const char16_t*, const char16_t*,
                                      const char16_t*, const char16_t*, const char16_t*,

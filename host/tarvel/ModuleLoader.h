@@ -3,12 +3,17 @@
 #include <QString>
 #include <QWidget>
 
+#include "host/appserver/Database.h"
+
 namespace tarvel {
 
 // The host's connection and login values, as the suite hands them to a module.
 struct LoadValues {
   QString protocol, alias, server, user, password, company, extra, clientVersion;
 };
+
+// The connection values of a load, for a connection of the host's own.
+appserver::ConnectionValues connectionOf(const LoadValues& values);
 
 class ModuleLoader {
 public:

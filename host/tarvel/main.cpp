@@ -4,8 +4,10 @@
 
 #include "host/tarvel/Command.h"
 #include "host/tarvel/DemoDbCommand.h"
+#include "host/tarvel/DeshacerCommand.h"
 #include "host/tarvel/ExportCommand.h"
 #include "host/tarvel/GuiCommand.h"
+#include "host/tarvel/HistorialCommand.h"
 #include "host/tarvel/RevisarCommand.h"
 #include "host/tarvel/SpanishCommandLine.h"
 #include "host/tarvel/VerificarCommand.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   tarvel::addDemoDbCommand(app, action);
   tarvel::addExportCommand(app, action);
   tarvel::addGuiCommand(app, action);
+  tarvel::addHistorialCommand(app, action);
+  tarvel::addDeshacerCommand(app, action);
   tarvel::addRevisarCommand(app, action);
   tarvel::addVerificarCommand(app, action);
   try {

@@ -274,7 +274,7 @@ TEST_F(DemoDataTest, EveryTextFitsItsColumn) {
       db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
   while (names.next())
     tables << names.value(0).toString();
-  ASSERT_EQ(tables.size(), 10);
+  ASSERT_EQ(tables.size(), 11); // the suite's ten and the host's TV_PLANO
   for (const QString& table : tables) {
     std::vector<std::pair<QString, int>> columns;
     appserver::Statement& info =

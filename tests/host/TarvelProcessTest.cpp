@@ -1,6 +1,6 @@
-// "tarvel export" run as a person runs it from a shell: the built program as a process on a
-// database made for the case, with no display; its exit code, what it prints, the file it
-// leaves and the movements' state afterwards.
+// "tarvel" run as a person runs it from a shell: the built program as a process on a database
+// made for the case, with no display; its exit code, what it prints, the file it leaves and the
+// movements' state afterwards. Exports first, then the history of marking runs and their undo.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "host/tarvel/DemoData.h"
+#include "tests/support/Engines.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/ServerFaults.h"
 #include "tests/support/TestDatabase.h"
 
@@ -144,7 +146,7 @@ long long generatedCount(TestDatabase& db) {
 // One company and the movements of untouched().
 class SmallCompany {
 public:
-  SmallCompany() {
+  explicit SmallCompany(Engine engine = Engine::Sqlite) : db(engine) {
     db.addCompany(1);
     db.exec(QStringLiteral("INSERT INTO NM_PARCO (cod_empr, cod_rete) VALUES (1, 71)"));
     db.exec(QStringLiteral("INSERT INTO NM_PADEF (COD_EMPR, COD_RTBO) VALUES (1, 72)"));
@@ -873,6 +875,209 @@ TEST_F(DemoHalfYear, OnATerminalTheProgressIsRedrawnInPlaceAndCtrlCStops) {
   EXPECT_GE(mostOnALine, 2) << screen.toStdString();
   EXPECT_TRUE(screen.contains("\r\x1b[KDeteniendo la generación a pedido del usuario..."));
   expectStoppedRun(QString::fromUtf8(screen).remove(u'\r'));
+}
+
+} // namespace
+
+namespace {
+
+// The same command line on the fixture's engine: a server's options in place of --db, the
+// password in the environment as a script gives it.
+QStringList onEngine(QStringList args, TestDatabase& db) {
+  if (db.engine() == Engine::Sqlite)
+    return args;
+  const appserver::ConnectionValues c = db.connectionValues();
+  const qsizetype at = args.indexOf(QStringLiteral("--db"));
+  const QStringList server{QStringLiteral("--servidor"), c.server,
+                           QStringLiteral("--base"),     c.alias,
+                           QStringLiteral("--usuario"),  c.user};
+  args = args.mid(0, at) + server + args.mid(at + 2);
+  qputenv("TARVEL_CLAVE", c.password.toUtf8());
+  return args;
+}
+
+// March as the other tests have it, April with two movements of its own: two marking runs.
+class TwoRuns {
+public:
+  explicit TwoRuns(Engine engine) : scene(engine) {
+    scene.movement(dt(2024, 4, 15), "51050601", "D", 4.50);
+    march = scene.dir.filePath(QStringLiteral("marzo.txt"));
+    april = scene.dir.filePath(QStringLiteral("abril.txt"));
+  }
+
+  Outcome tarvel(const QStringList& args) {
+    const QStringList onItsEngine = onEngine(args, scene.db); // before the environment is read
+    return runTarvel(onItsEngine, scene.dir.path());
+  }
+  Outcome exportMarked(const QString& output, const char* from, const char* to) {
+    QStringList args = exportArgs(scene.db.path(), output);
+    args[args.indexOf(QStringLiteral("--desde")) + 1] = QString::fromLatin1(from);
+    args[args.indexOf(QStringLiteral("--hasta")) + 1] = QString::fromLatin1(to);
+    return tarvel(args << QStringLiteral("--marcar-generados"));
+  }
+  void exportBoth() {
+    for (const auto& [output, from, to] : {std::tuple{march, "01/03/2024", "31/03/2024"},
+                                           std::tuple{april, "01/04/2024", "30/04/2024"}}) {
+      const Outcome run = exportMarked(output, from, to);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+  }
+  QStringList connection() { return onEngine({QStringLiteral("--db"), scene.db.path()}, scene.db); }
+  QStringList historyCsv() {
+    const Outcome run = tarvel(QStringList{QStringLiteral("historial"), QStringLiteral("--db"),
+                                           scene.db.path(), QStringLiteral("--empresa"),
+                                           QStringLiteral("1"), QStringLiteral("--formato"),
+                                           QStringLiteral("csv"), QStringLiteral("--archivo")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+  QStringList undoArgs(const QString& stamp) {
+    return {QStringLiteral("deshacer"),
+            QStringLiteral("--db"),
+            scene.db.path(),
+            QStringLiteral("--empresa"),
+            QStringLiteral("1"),
+            QStringLiteral("--marca"),
+            stamp};
+  }
+
+  SmallCompany scene;
+  QString march, april;
+};
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+class TarvelHistory : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportMatches) {
+  TwoRuns runs(GetParam());
+  runs.exportBoth();
+  const QStringList history = runs.historyCsv();
+  ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
+  EXPECT_EQ(history[0],
+            QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,Archivo"));
+  const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
+  EXPECT_EQ(aprilRun.mid(1),
+            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
+                         QStringLiteral("15/04/2024"), QStringLiteral("2"), QStringLiteral("4.50"),
+                         QStringLiteral("9.00"), runs.april}));
+  EXPECT_EQ(marchRun.mid(1),
+            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
+                         QStringLiteral("31/03/2024"), QStringLiteral("3"),
+                         QStringLiteral("1234.61"), QStringLiteral("1000.00"), runs.march}));
+  EXPECT_GT(aprilRun[0], marchRun[0]); // newest first
+
+  const Outcome undo = runs.tarvel(runs.undoArgs(marchRun[0]) << QStringLiteral("--si"));
+  EXPECT_EQ(undo.exitCode, 0) << undo.err.toStdString();
+  EXPECT_TRUE(
+      undo.out.endsWith(QStringLiteral("Se devolvieron a pendiente 3 movimientos de la marca %1.\n")
+                            .arg(marchRun[0])))
+      << undo.out.toStdString();
+  const QStringList afterUndo = {QStringLiteral("P PRUEBAS"), QStringLiteral("P PRUEBAS"),
+                                 QStringLiteral("P PRUEBAS"), QStringLiteral("G ANTES"),
+                                 QStringLiteral("G PRUEBAS"), QStringLiteral("G PRUEBAS")};
+  EXPECT_EQ(states(runs.scene.db), afterUndo);
+  EXPECT_EQ(runs.historyCsv().size(), 2);
+
+  const Outcome again = runs.tarvel(runs.undoArgs(marchRun[0]) << QStringLiteral("--si"));
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.err, QStringLiteral("La marca %1 no corresponde a ningún movimiento de la "
+                                      "empresa 1; no se cambió nada.\n")
+                           .arg(marchRun[0]));
+  EXPECT_EQ(states(runs.scene.db), afterUndo);
+
+  const QString reexport = runs.scene.dir.filePath(QStringLiteral("marzo-otra-vez.txt"));
+  ASSERT_EQ(runs.exportMarked(reexport, "01/03/2024", "31/03/2024").exitCode, 0);
+  EXPECT_EQ(bytesOf(reexport), bytesOf(runs.march));
+  EXPECT_EQ(runs.historyCsv().size(), 3);
+}
+
+TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeTheAnswer) {
+  struct Case {
+    const char* name;
+    const char* change; // by another connection, while the question waits
+    const char* answer;
+    int exitCode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"answered no", nullptr, "n\n", 3, "No se cambió nada."},
+      {"an amount changed", "UPDATE NM_NCMOV SET VAL_TRAN = 1 WHERE ID_MOVI = 3", "s\n", 1,
+       "sus movimientos cambiaron desde la consulta"},
+      {"set back to pending", "UPDATE NM_NCMOV SET EST_MOVI = 'P' WHERE ID_MOVI = 2", "s\n", 1,
+       "1 de sus 3 movimientos ya no están en estado G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoRuns runs(GetParam());
+    runs.exportBoth();
+    const QString stamp = runs.historyCsv().last().section(u',', 0, 0);
+    Terminal terminal(onEngine(runs.undoArgs(stamp), runs.scene.db));
+    ASSERT_TRUE(terminal.started());
+    while (!terminal.screen.contains("(s/N)") && terminal.read()) {
+    }
+    ASSERT_TRUE(terminal.screen.contains("tiene 3 movimientos del 05/03/2024 al 31/03/2024 "
+                                         "(débitos 1234.61, créditos 1000.00)"))
+        << terminal.screen.toStdString();
+    if (c.change)
+      runs.scene.db.exec(QString::fromLatin1(c.change));
+    const QStringList before = states(runs.scene.db);
+    terminal.type(c.answer);
+    EXPECT_EQ(terminal.exitCode(), c.exitCode) << terminal.screen.toStdString();
+    EXPECT_TRUE(terminal.screen.contains(c.said)) << terminal.screen.toStdString();
+    EXPECT_EQ(states(runs.scene.db), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TarvelHistory, bothEngines(), engineName);
+
+} // namespace
+
+namespace {
+
+TEST(TarvelHistoryUsage, BadUsageExitsWithTwoAndChangesNothing) {
+  struct Case {
+    const char* name;
+    QStringList args; // after the command and --db
+    const char* message;
+  };
+  const Case cases[] = {
+      {"historial of an unknown company",
+       {QStringLiteral("historial"), QStringLiteral("--empresa"), QStringLiteral("77")},
+       "La empresa 77 no existe\n"},
+      {"deshacer of an unknown company",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("77"),
+        QStringLiteral("--marca"), QStringLiteral("2024-04-02 08:30:05"), QStringLiteral("--si")},
+       "La empresa 77 no existe\n"},
+      {"a stamp that is not one",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("1"),
+        QStringLiteral("--marca"), QStringLiteral("2024-04-02"), QStringLiteral("--si")},
+       "--marca: '2024-04-02' no es una marca: escríbala como la muestra historial "
+       "(aaaa-mm-dd hh:mm:ss[.zzz])\n"},
+      {"no terminal to ask and no --si",
+       {QStringLiteral("deshacer"), QStringLiteral("--empresa"), QStringLiteral("1"),
+        QStringLiteral("--marca")},
+       "--si: sin una terminal que pregunte, confirme con --si\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoRuns runs(Engine::Sqlite);
+    runs.exportBoth();
+    const QStringList before = states(runs.scene.db);
+    QStringList args = c.args;
+    args.insert(1, QStringLiteral("--db"));
+    args.insert(2, runs.scene.db.path());
+    if (args.last() == QLatin1String("--marca"))
+      args << runs.historyCsv().last().section(u',', 0, 0);
+    const Outcome run = runs.tarvel(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.endsWith(QString::fromUtf8(c.message))) << run.err.toStdString();
+    EXPECT_EQ(states(runs.scene.db), before);
+  }
 }
 
 } // namespace
