@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -133,6 +134,21 @@ size_t packedSize(const Variant& v) {
   default:
     return 1;
   }
+}
+
+// At least packedSize(v), found without reading a text's characters.
+size_t packedBound(const Variant& v) {
+  if (v.kind() == VarKind::String) {
+    const size_t n = static_cast<size_t>(v.text()->size());
+    return 1 + 3 * lengthSize(n) + 2 * n;
+  }
+  if (v.kind() == VarKind::Array) {
+    size_t total = 1 + lengthSize(v.items().size());
+    for (const Variant& item : v.items())
+      total += packedBound(item);
+    return total;
+  }
+  return packedSize(v);
 }
 
 unsigned char* pack(unsigned char* p, const Variant& v) {
@@ -295,6 +311,8 @@ std::uint16_t readU16(const unsigned char* p) {
 Row::Row(const std::vector<rtl::Variant>& values) {
   if (values.empty())
     return;
+  if (packOnce(values))
+    return;
   size_t payload = 0;
   for (const Variant& v : values)
     payload += packedSize(v);
@@ -303,6 +321,33 @@ Row::Row(const std::vector<rtl::Variant>& values) {
     setOffset(data_.get(), i, static_cast<size_t>(p - data_.get()));
     p = pack(p, values[i]);
   }
+}
+
+// A row of a few values that surely fits in room on the stack is packed there and copied: each
+// text is read once, where sizing the block first reads it twice.
+bool Row::packOnce(const std::vector<rtl::Variant>& values) {
+  constexpr size_t kRoom = 4096, kMostValues = 64;
+  if (values.size() > kMostValues)
+    return false;
+  size_t bound = 0;
+  for (const Variant& v : values)
+    bound += packedBound(v);
+  if (bound > kRoom)
+    return false;
+  std::array<unsigned char, kRoom> room;
+  std::array<size_t, kMostValues> offsets;
+  unsigned char* p = room.data();
+  for (size_t i = 0; i < values.size(); ++i) {
+    offsets[i] = static_cast<size_t>(p - room.data());
+    p = pack(p, values[i]);
+  }
+  const auto payload = static_cast<size_t>(p - room.data());
+  unsigned char* start = newBlock(data_, values.size(), payload);
+  const auto base = static_cast<size_t>(start - data_.get());
+  for (size_t i = 0; i < values.size(); ++i)
+    setOffset(data_.get(), i, base + offsets[i]);
+  std::memcpy(start, room.data(), payload);
+  return true;
 }
 
 Row::Row(const Row& other) {

@@ -40,6 +40,7 @@ public:
 
 private:
   friend class RowBuilder;
+  bool packOnce(const std::vector<rtl::Variant>& values);
   const unsigned char* entry(int column) const;
 
   std::unique_ptr<unsigned char[]> data_; // null for a row of no values

@@ -74,6 +74,38 @@ TEST(Row, ARowBeyond64KiB) {
   EXPECT_EQ(row.at(3).toString(), QStringLiteral("fin"));
 }
 
+// Rows are packed on the stack when small and straight into their block otherwise; rows on
+// either side of that line, of one-byte and wide texts, with blanks and with many values, come
+// back whole, and the same row packed a value at a time is the same.
+TEST(Row, RowsAroundThePackingRoomComeBackWhole) {
+  const struct {
+    const char* name;
+    std::vector<Variant> values;
+  } cases[] = {
+      {"OneByteTextFillingTheRoom", {Variant(repeated("a", 4090))}},
+      {"OneByteTextPastTheRoom", {Variant(repeated("a", 4100))}},
+      {"WideTextFillingTheRoom", {Variant(repeated("€", 2045))}},
+      {"WideTextPastTheRoom", {Variant(repeated("€", 2050))}},
+      {"BlanksAroundTexts", {Variant(QStringLiteral("   x   ")), Variant(repeated(" ", 1500)),
+                             Variant(QStringLiteral("€  "))}},
+      {"SixtyFourValues", std::vector<Variant>(64, Variant(QStringLiteral("5105 ")))},
+      {"SixtyFiveValues", std::vector<Variant>(65, Variant::int16(-3))},
+  };
+  for (const auto& c : cases) {
+    const Row row(c.values);
+    db::RowBuilder builder;
+    for (const Variant& v : c.values)
+      builder.add(v);
+    const Row built = builder.build();
+    ASSERT_EQ(row.size(), static_cast<int>(c.values.size())) << c.name;
+    ASSERT_EQ(built.size(), row.size()) << c.name;
+    for (int i = 0; i < row.size(); ++i) {
+      expectSame(row.at(i), c.values[static_cast<size_t>(i)], c.name);
+      expectSame(built.at(i), row.at(i), c.name);
+    }
+  }
+}
+
 TEST(Row, EqualsAsVariants) {
   const Row row({Variant(QStringLiteral("Año")), Variant(QStringLiteral("€uro")),
                  Variant::int16(10), Variant::real(2.75), Variant::null()});
