@@ -21,6 +21,7 @@
 #include "bench/support/PeakMemory.h"
 #include "bench/support/PeerOutput.h"
 #include "generation/DNmDalvo.h"
+#include "tests/support/RequestCounter.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
 
@@ -96,14 +97,14 @@ void openMovements(TDtmNmDalvo& dtm, TFrmNmDalvo& form) {
   dtm.QryNmNcmov->DisableControls();
 }
 
-void printRequests(appserver::AppServer& server, int movements) {
+void printRequests(const RequestCounter& requests, int movements) {
   const char* providers[] = {"DtsPNcmco", "DtsPNmConce", "DtsPNmNcmco", "DtsPNmAcumu",
                              "DtsPGeneral"};
   std::printf("requests per movement   ");
   for (const char* p : providers)
     std::printf(" %s %.4f ", p,
-                static_cast<double>(server.RequestCount(QString::fromLatin1(p))) / movements);
-  std::printf(" (all %.4f)\n", static_cast<double>(server.TotalRequests()) / movements);
+                static_cast<double>(requests.count(QString::fromLatin1(p))) / movements);
+  std::printf(" (all %.4f)\n", static_cast<double>(requests.total()) / movements);
 }
 
 int runOnce(int wanted, const QString& folder) {
@@ -121,7 +122,8 @@ int runOnce(int wanted, const QString& folder) {
   const long long rssOpen = currentRssBytes();
 
   FrmInfoP50 = new TFrmInfoP50;
-  module.server().ResetRequestCounts();
+  RequestCounter requests;
+  requests.watch(module.server());
   clock.restart();
   const double cpuBefore = cpuSeconds(RUSAGE_SELF);
   dtm.LLenarCDS();
@@ -151,7 +153,7 @@ int runOnce(int wanted, const QString& folder) {
   std::printf("open QryNmNcmov         %.3f s\n", openSeconds);
   std::printf("record build LLenarCDS  %.3f s, %.0f movements/s, %.2f us/movement (cpu %.3f s)\n",
               buildSeconds, movements / buildSeconds, buildSeconds * 1e6 / movements, buildCpu);
-  printRequests(module.server(), movements);
+  printRequests(requests, movements);
   std::printf("ExpTXT                  %.3f s, %lld bytes (%lld a record)\n", writeSeconds,
               fileBytes, movements ? fileBytes / movements : 0);
   std::printf("peer (sqlite3 tool)     %.3f s (cpu %.3f s), %lld bytes, %lld lines differ from the "

@@ -83,7 +83,8 @@ db::DataPacket AppServer::GetRecords(const QString& provider, const QString& com
   if (!stmt.readOnly())
     throw rtl::Exception(
         QStringLiteral("El proveedor %1 solo admite consultas de lectura").arg(provider));
-  ++requests_[key];
+  if (OnRequest)
+    OnRequest(key);
   bindByName(stmt, params);
   try {
     db::DataPacket packet = readPacket(stmt);
@@ -122,7 +123,8 @@ rtl::Variant AppServer::Invoke(const QString& method, const std::vector<rtl::Var
 
 int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
                            QString& error) {
-  ++requests_[QStringLiteral("ejecutarsql")];
+  if (OnRequest)
+    OnRequest(QStringLiteral("ejecutarsql"));
   try {
     runStatement(statementAndValues.items(), expected);
     return 0;
@@ -160,13 +162,6 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   if (check)
     check->verifyChanged(changed);
   tx.commit();
-}
-
-int AppServer::TotalRequests() const {
-  int total = 0;
-  for (int n : requests_)
-    total += n;
-  return total;
 }
 
 } // namespace appserver

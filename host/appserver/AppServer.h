@@ -2,6 +2,7 @@
 // The module's application server: it answers the client datasets' requests for rows of its
 // named providers and offers remote methods through a late-bound dispatch interface.
 #include <QHash>
+#include <functional>
 #include <memory>
 
 #include "host/appserver/AppServerExport.h"
@@ -38,10 +39,9 @@ public:
   int EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
                   QString& error);
 
-  // Requests answered per provider, so callers can check that needless ones are spared.
-  int RequestCount(const QString& provider) const { return requests_.value(provider.toLower()); }
-  int TotalRequests() const;
-  void ResetRequestCounts() { requests_.clear(); }
+  // Told of every request answered: the provider's name in lower case, or "ejecutarsql" for
+  // the remote method. Empty unless something watches the server.
+  std::function<void(const QString& request)> OnRequest;
 
   Database& database() { return *database_; }
 
@@ -53,7 +53,6 @@ private:
 
   std::unique_ptr<Database> database_;
   QHash<QString, QString> statements_; // lower-cased provider -> held statement (may be empty)
-  QHash<QString, int> requests_;
   bool snapshot_ = false;
 };
 

@@ -161,7 +161,7 @@ protected:
 
   TDtmNmDalvo& dtm() { return module->dtm(); }
   TFrmNmDalvo& form() { return module->form(); }
-  int remoteCalls() { return module->server().RequestCount(QStringLiteral("EjecutarSQL")); }
+  int remoteCalls() { return module->requests.count(QStringLiteral("EjecutarSQL")); }
 
   // The pending movements of January, as the query-by-example button opens them.
   void openMovements() {
@@ -188,7 +188,9 @@ protected:
     connection.Close();
     connection.ServerGUID.clear();
     connection.ServerName = kWatchedProgId;
-    return dynamic_cast<WatchedServer&>(connection.Server());
+    auto& server = dynamic_cast<WatchedServer&>(connection.Server());
+    module->requests.watch(server);
+    return server;
   }
 
   // Every movement, column by column, in key order.
@@ -400,9 +402,9 @@ TEST_P(GenerationRun, ATargetThatCannotTakeTheFileStopsTheRunBeforeTheBuild) {
     path = c.target;
     openMovements();
     const std::vector<Row> before = movements();
-    module->server().ResetRequestCounts();
+    module->requests.reset();
     EXPECT_EQ(run(true).toStdString(), ("Error al generar el plano: " + c.reason).toStdString());
-    EXPECT_EQ(module->server().TotalRequests(), 0);
+    EXPECT_EQ(module->requests.total(), 0);
     expectUnchanged(before);
   }
   EXPECT_EQ(folder(), (QStringList{QStringLiteral("archivo"), QStringLiteral("carpeta")}));
@@ -435,11 +437,11 @@ TEST_P(GenerationRun, ADatabaseFileIsNeverTheTarget) {
     SCOPED_TRACE(target.toStdString());
     path = target;
     openMovements();
-    module->server().ResetRequestCounts();
+    module->requests.reset();
     EXPECT_EQ(run(true), QStringLiteral("Error al generar el plano: El destino %1 es una base de "
                                         "datos; el plano no puede reemplazarla")
                              .arg(target));
-    EXPECT_EQ(module->server().TotalRequests(), 0);
+    EXPECT_EQ(module->requests.total(), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
     file.close();

@@ -270,7 +270,7 @@ protected:
   }
 
   int requests(const char* provider) {
-    return module->server().RequestCount(QString::fromLatin1(provider));
+    return module->requests.count(QString::fromLatin1(provider));
   }
 
   TDtmNmDalvo& dtm() { return module->dtm(); }
@@ -737,12 +737,12 @@ TEST_F(LLenarCDSTest, NoMovements) {
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 1);
   ProgressWindow window;
   openMovements(20, 31);
-  module->server().ResetRequestCounts();
+  module->requests.reset();
   ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 0);
   dtm().LLenarCDS();
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 0);
   EXPECT_EQ(requests("DtsPNcmco"), 0);
-  EXPECT_EQ(module->server().TotalRequests(), 0);
+  EXPECT_EQ(module->requests.total(), 0);
   EXPECT_EQ(FrmInfoP50->LItemActual->text(), QStringLiteral("0 de 0"));
   EXPECT_EQ(FrmInfoP50->GBarraDeAvance->maxValue(), 0);
   EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("PROCESO TERMINADO"));
@@ -833,7 +833,7 @@ TEST_F(LLenarCDSTest, RequestsPerMovement) {
   for (const Mov& m : movements)
     movement(m);
   openMovements();
-  module->server().ResetRequestCounts();
+  module->requests.reset();
   dtm().gBoBasRete = true;
   ProgressWindow window;
   dtm().LLenarCDS();
@@ -842,18 +842,18 @@ TEST_F(LLenarCDSTest, RequestsPerMovement) {
   EXPECT_EQ(requests("DtsPNmNcmco"), 3);
   EXPECT_EQ(requests("DtsPNmAcumu"), 3);
   EXPECT_EQ(requests("DtsPGeneral"), 3);
-  EXPECT_EQ(module->server().TotalRequests(), 17);
+  EXPECT_EQ(module->requests.total(), 17);
 
   // A second run asks the calendar again, and the server what the first run's snapshot knew; the
   // names stay open with the last movement's values.
-  module->server().ResetRequestCounts();
+  module->requests.reset();
   dtm().LLenarCDS();
   EXPECT_EQ(requests("DtsPNcmco"), 4);
   EXPECT_EQ(requests("DtsPNmConce"), 4);
   EXPECT_EQ(requests("DtsPNmNcmco"), 2);
   EXPECT_EQ(requests("DtsPNmAcumu"), 3);
   EXPECT_EQ(requests("DtsPGeneral"), 3);
-  EXPECT_EQ(module->server().TotalRequests(), 16);
+  EXPECT_EQ(module->requests.total(), 16);
   EXPECT_EQ(field(1, "FEC_VENC"), QStringLiteral("08/03/2024"));
   EXPECT_EQ(field(2, "FEC_VENC"), QStringLiteral("11/03/2024"));
   EXPECT_EQ(field(6, "FEC_VENC"), QStringLiteral("22/03/2024"));

@@ -13,6 +13,7 @@
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
+#include "tests/support/RequestCounter.h"
 #include "tests/support/ServerFaults.h"
 
 using rtl::Variant;
@@ -47,6 +48,7 @@ public:
   explicit Scene(Engine engine) : db(engine) {
     server =
         appserver::CreateServer({}, QStringLiteral("QNmDalvo.QNmDalvoDmr"), db.connectionValues());
+    requests.watch(*server);
     movement(Variant::date(rtl::encodeDate(2024, 1, 1) + rtl::encodeTime(8, 30, 15, 250)), "P",
              "5105");
     movement(dt(2024, 1, 31), "P", "2505");
@@ -130,6 +132,7 @@ public:
 
   TestDatabase db;
   std::unique_ptr<appserver::AppServer> server;
+  RequestCounter requests;
 };
 
 class EjecutarSQL : public ::testing::TestWithParam<Engine> {};
@@ -154,7 +157,7 @@ TEST_P(EjecutarSQL, MarksTheSelectedMovementsWithTheBoundValuesAndAnswersZero) {
     }
     EXPECT_EQ(after[i].toStdString(), expected.join(u'|').toStdString());
   }
-  EXPECT_EQ(scene.server->RequestCount(QStringLiteral("EjecutarSQL")), 1);
+  EXPECT_EQ(scene.requests.count(QStringLiteral("EjecutarSQL")), 1);
 }
 
 TEST_P(EjecutarSQL, BindsTheValuesInTheOrderTheParametersAppear) {

@@ -28,6 +28,7 @@ LoadedModule::LoadedModule(TestDatabase& database, int company) {
   gStCodiUsua = QStringLiteral("PRUEBAS");
   DtmNmDalvo = new TDtmNmDalvo;
   FrmNmDalvo = new TFrmNmDalvo;
+  requests.watch(server());
 }
 
 LoadedModule::~LoadedModule() {

@@ -5,6 +5,7 @@
 
 #include "host/appserver/AppServer.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "tests/support/RequestCounter.h"
 #include "tests/support/TestDatabase.h"
 
 class TDtmNmDalvo;
@@ -20,6 +21,7 @@ public:
   TFrmNmDalvo& form();
   appserver::AppServer& server();
   vcl::ScriptedDialogs dialogs;
+  RequestCounter requests; // of the form's server, from the load on
 };
 
 // One QApplication for a test program (offscreen); call at the start of main or a fixture.

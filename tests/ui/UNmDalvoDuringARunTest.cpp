@@ -129,7 +129,6 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
   queryMarch();
   const QStringList before = criteria();
   f.EdConDoc->setFocus();
-  appserver::AppServer& server = module->server();
 
   PumpProbe held(
       [] { return PumpProbe::builtRecords() >= 2; },
@@ -142,7 +141,7 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
           EXPECT_TRUE(f.grab().save(pictures.filePath(QStringLiteral("formulario-en-curso.png"))));
           EXPECT_TRUE(FrmInfoP50->grab().save(pictures.filePath(QStringLiteral("progreso.png"))));
         }
-        server.ResetRequestCounts();
+        module->requests.reset();
 
         // A user's input, queued for the pumps still to come.
         PostClick(f.QSDBQbe1);
@@ -173,7 +172,7 @@ TEST_P(DuringARun, CriteriaHoldStillAndComeBackAfterTheRun) {
 
         EXPECT_EQ(criteria(), before);
         EXPECT_EQ(vcl::Application().Tag(), 1);
-        EXPECT_EQ(server.TotalRequests(), 0);
+        EXPECT_EQ(module->requests.total(), 0);
         EXPECT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
       });
   f.BitBtnAcepta->click();

@@ -578,14 +578,13 @@ TEST_F(FrmNmDalvoTest, CompanyChangeOpensTheCompanyParameters) {
   EXPECT_EQ(dtm().QryNmBepro->RecordCount(), 2);
 
   // The same company again: no request, back on the first rows.
-  appserver::AppServer& server = module->server();
-  server.ResetRequestCounts();
+  module->requests.reset();
   dtm().QryNmBepro->Next();
   ASSERT_EQ(dtm().QryNmBepro->RecNo(), 2);
   ASSERT_TRUE(form().cmbEmpresa->SetCodigo(1));
   for (const char* provider : {"DtsPNmParco", "DtsPNmBepro", "DtsPNmPadef"})
-    EXPECT_EQ(server.RequestCount(QLatin1String(provider)), 0) << provider;
-  EXPECT_EQ(server.TotalRequests(), 0);
+    EXPECT_EQ(module->requests.count(QLatin1String(provider)), 0) << provider;
+  EXPECT_EQ(module->requests.total(), 0);
   EXPECT_EQ(dtm().QryNmBepro->RecNo(), 1);
   for (SClientDataSet* q : parameters)
     EXPECT_TRUE(q->Active()) << q->Name().toStdString();
@@ -593,7 +592,7 @@ TEST_F(FrmNmDalvoTest, CompanyChangeOpensTheCompanyParameters) {
   // Another company: one request each.
   ASSERT_TRUE(form().cmbEmpresa->SetCodigo(2));
   for (const char* provider : {"DtsPNmParco", "DtsPNmBepro", "DtsPNmPadef"})
-    EXPECT_EQ(server.RequestCount(QLatin1String(provider)), 1) << provider;
+    EXPECT_EQ(module->requests.count(QLatin1String(provider)), 1) << provider;
   EXPECT_EQ(dtm().QryNmParco->FieldByName(QStringLiteral("cod_rete")).AsInteger(), 72);
   EXPECT_TRUE(dtm().QryNmBepro->IsEmpty());
   EXPECT_EQ(dtm().QryNmPadef->FieldByName(QStringLiteral("COD_RTBO")).AsInteger(), 74);

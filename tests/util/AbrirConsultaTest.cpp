@@ -47,7 +47,7 @@ protected:
   }
 
   int requests(const char *provider) {
-    return module->server().RequestCount(QString::fromLatin1(provider));
+    return module->requests.count(QString::fromLatin1(provider));
   }
 
   static QString failureOf(SClientDataSet &q, const std::vector<Variant> &values) {
