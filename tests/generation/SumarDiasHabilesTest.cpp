@@ -1,30 +1,23 @@
 // The due date a number of business days after a base date, walked on the company's calendar
-// through the form's free query and the real server.
+// through a free query set up as the form sets up its own, and the real server.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
-#include "generation/DNmDalvo.h"
 #include "generation/SumarDiasHabiles.h"
 #include "host/appserver/Database.h"
+#include "host/components/SClientDataSet.h"
+#include "host/components/SDCOMConnection.h"
+#include "host/contract/ServerIdentity.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
-#include "ui/UNmDalvo.h"
 
 using rtl::encodeDate;
 using rtl::encodeTime;
 using rtl::TDateTime;
 using rtl::Variant;
-
-// The routine as the data module runs it, over the form's free query.
-struct SumarDiasHabilesProbe {
-  static TDateTime call(int days, TDateTime base) {
-    return SumarDiasHabiles(*FrmNmDalvo->QryGeneral, days, base);
-  }
-};
 
 namespace {
 
@@ -74,7 +67,12 @@ protected:
     days(1, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"), "XX");
     days(2, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"));
     fill.commit();
-    module.emplace(db);
+    // The free query as a process form sets it up, on a connection of its own: no form.
+    pointHostAt(db);
+    vcl::Application().SetTag(1);
+    connection.ServerName = QString::fromUtf16(contract::kServerName);
+    freeQuery.ProviderName = QStringLiteral("DtsPGeneral");
+    freeQuery.RemoteServer = &connection;
   }
   ~SumarDiasHabilesTest() override { vcl::Application().SetTag(1); }
 
@@ -93,7 +91,8 @@ protected:
                Variant(kind(day))});
   }
 
-  SClientDataSet &qryGeneral() { return *module->form().QryGeneral; }
+  SClientDataSet& qryGeneral() { return freeQuery; }
+  TDateTime sumar(int days, TDateTime base) { return SumarDiasHabiles(freeQuery, days, base); }
 
   void expectLeftEmpty() {
     SClientDataSet &q = qryGeneral();
@@ -105,7 +104,8 @@ protected:
   }
 
   TestDatabase db{GetParam()};
-  std::optional<LoadedModule> module;
+  SDCOMConnection connection;
+  SClientDataSet freeQuery{QStringLiteral("QryGeneral")};
 };
 
 TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
@@ -135,7 +135,7 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   };
   for (const Case &c : cases) {
     vcl::Application().SetTag(c.company);
-    EXPECT_EQ(SumarDiasHabilesProbe::call(c.days, c.base), c.expected) << c.name;
+    EXPECT_EQ(sumar(c.days, c.base), c.expected) << c.name;
   }
 }
 
@@ -151,7 +151,7 @@ TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithTheWindowOfTheBasesDay
     filteredAtOpen = q.Filtered() || !q.Filter().isEmpty();
   };
   const TDateTime base = at(2024, 4, 8, 10, 30); // a Monday
-  const TDateTime due = SumarDiasHabilesProbe::call(5, base);
+  const TDateTime due = sumar(5, base);
   q.AfterOpen = nullptr;
 
   EXPECT_EQ(due, at(2024, 4, 15));
@@ -191,13 +191,13 @@ TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
   q.SetFilter(QStringLiteral("COD_TIPC = 1"));
   q.SetFiltered(true);
   q.Open();
-  EXPECT_EQ(SumarDiasHabilesProbe::call(5, at(2024, 5, 1)), at(2024, 5, 4));
+  EXPECT_EQ(sumar(5, at(2024, 5, 1)), at(2024, 5, 4));
   expectLeftEmpty();
 }
 
 TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterAFailure) {
   db.exec(QStringLiteral("DROP TABLE NM_PARES"));
-  EXPECT_THROW(SumarDiasHabilesProbe::call(5, at(2024, 3, 1)), rtl::Exception);
+  EXPECT_THROW(sumar(5, at(2024, 3, 1)), rtl::Exception);
   expectLeftEmpty();
 }
 

@@ -15,9 +15,7 @@ void ensureApplication() {
   new QApplication(argc, argv);
 }
 
-LoadedModule::LoadedModule(TestDatabase& database, int company) {
-  ensureApplication();
-  vcl::SetDialogProvider(&dialogs);
+void pointHostAt(TestDatabase& database, int company) {
   const appserver::ConnectionValues values = database.connectionValues();
   gStProtocolo = values.protocol;
   gStAliasCnx = values.alias;
@@ -26,6 +24,12 @@ LoadedModule::LoadedModule(TestDatabase& database, int company) {
   gStParPas = values.password;
   gStParEmp = QString::number(company);
   gStCodiUsua = QStringLiteral("PRUEBAS");
+}
+
+LoadedModule::LoadedModule(TestDatabase& database, int company) {
+  ensureApplication();
+  vcl::SetDialogProvider(&dialogs);
+  pointHostAt(database, company);
   DtmNmDalvo = new TDtmNmDalvo;
   FrmNmDalvo = new TFrmNmDalvo;
   requests.watch(server());
