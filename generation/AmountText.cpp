@@ -4,7 +4,8 @@
 
 QString amountText(double value) {
   const long long cents = std::llround(std::fabs(value) * 100.0);
-  const QString digits = QString::number(cents / 100) + QString::number(cents % 100).rightJustified(2, u'0');
+  const QString digits =
+      QString::number(cents / 100) + QString::number(cents % 100).rightJustified(2, u'0');
   return value < 0 && cents != 0 ? u'-' + digits : digits;
 }
 

@@ -47,21 +47,29 @@ void addTextInputs(SClientDataSet* ds, std::initializer_list<const char*> names)
 }
 
 SClientDataSet* makeQryNmNcmov(QObject* owner) {
-  auto* ds = remoteDataSet(
-      owner, "QryNmNcmov", "DtsPNmNcmov",
-      {dateTime("FEC_PROC", "Fecha Proceso"), smallInt("COD_CONT", "Contabilización"),
-       smallInt("COD_IPRO", "Identificación Proceso"),
-       fixedText("TIP_CONT", 1, "Tipo de contabilización"),
-       smallInt("COD_CONC", "Concepto / Entidad"), smallInt("COD_CCOS", "Centro de Costo"),
-       real("COD_TERC", "Codigo Tercero"), fixedText("CAM_RELA", 20, "Campo Relación"),
-       fixedText("CCO_RELA", 30, "Centro de Utilidad"),
-       fixedText("COD_TREL", 30, "Tercero Relacionado"),
-       fixedText("COD_CUEN", 30, "Codigo Cuenta"), fixedText("SUB_CUE1", 20, "Subcuenta 1"),
-       fixedText("SUB_CUE2", 20, "Subcuenta 2"), fixedText("SUB_CUE3", 20, "Subcuenta 3"),
-       fixedText("SUB_CUE4", 20, "Subcuenta 4"), fixedText("SUB_CUE5", 20, "Subcuenta 5"),
-       fixedText("NAT_TRAN", 1, "Naturaleza"), real("POR_DIST", "% Dist"),
-       real("VAL_BASE", "Valor Base"), real("VAL_TRAN", "Valor Transancción"),
-       fixedText("OBS_ERVA", 250, "Observación"), fixedText("EST_MOVI", 1, "Estado")});
+  auto* ds = remoteDataSet(owner, "QryNmNcmov", "DtsPNmNcmov",
+                           {dateTime("FEC_PROC", "Fecha Proceso"),
+                            smallInt("COD_CONT", "Contabilización"),
+                            smallInt("COD_IPRO", "Identificación Proceso"),
+                            fixedText("TIP_CONT", 1, "Tipo de contabilización"),
+                            smallInt("COD_CONC", "Concepto / Entidad"),
+                            smallInt("COD_CCOS", "Centro de Costo"),
+                            real("COD_TERC", "Codigo Tercero"),
+                            fixedText("CAM_RELA", 20, "Campo Relación"),
+                            fixedText("CCO_RELA", 30, "Centro de Utilidad"),
+                            fixedText("COD_TREL", 30, "Tercero Relacionado"),
+                            fixedText("COD_CUEN", 30, "Codigo Cuenta"),
+                            fixedText("SUB_CUE1", 20, "Subcuenta 1"),
+                            fixedText("SUB_CUE2", 20, "Subcuenta 2"),
+                            fixedText("SUB_CUE3", 20, "Subcuenta 3"),
+                            fixedText("SUB_CUE4", 20, "Subcuenta 4"),
+                            fixedText("SUB_CUE5", 20, "Subcuenta 5"),
+                            fixedText("NAT_TRAN", 1, "Naturaleza"),
+                            real("POR_DIST", "% Dist"),
+                            real("VAL_BASE", "Valor Base"),
+                            real("VAL_TRAN", "Valor Transancción"),
+                            fixedText("OBS_ERVA", 250, "Observación"),
+                            fixedText("EST_MOVI", 1, "Estado")});
   ds->SetSQL({QStringLiteral("SELECT "), QStringLiteral("  FEC_PROC, COD_CONT, COD_IPRO, "),
               QStringLiteral("  TIP_CONT, COD_CONC, COD_CCOS, "),
               QStringLiteral("  COD_TERC, CAM_RELA, CCO_RELA,  "),
@@ -85,12 +93,11 @@ SClientDataSet* makeQryNmNcmov(QObject* owner) {
 
 SClientDataSet* makeQryNmParco(QObject* owner) {
   auto* ds = remoteDataSet(owner, "QryNmParco", "DtsPNmParco", {});
-  for (const char* name :
-       {"cod_empr", "cod_pens", "cod_volu", "cod_salu", "cod_fons", "cod_rete", "cod_vact",
-        "cod_vacd", "cod_vacr", "cod_pri1", "cod_pri2", "cod_cesa", "cod_cesd", "cod_intc",
-        "cod_inde", "cod_suel", "cod_con1", "cod_con2", "cod_con3", "cod_inte", "cod_tran",
-        "cod_alim", "cod_cscg", "cod_rtpl", "cod_rtfi", "cod_rtre", "cod_fore", "cod_pere",
-        "cod_sare"})
+  for (const char* name : {"cod_empr", "cod_pens", "cod_volu", "cod_salu", "cod_fons", "cod_rete",
+                           "cod_vact", "cod_vacd", "cod_vacr", "cod_pri1", "cod_pri2", "cod_cesa",
+                           "cod_cesd", "cod_intc", "cod_inde", "cod_suel", "cod_con1", "cod_con2",
+                           "cod_con3", "cod_inte", "cod_tran", "cod_alim", "cod_cscg", "cod_rtpl",
+                           "cod_rtfi", "cod_rtre", "cod_fore", "cod_pere", "cod_sare"})
     ds->AddField(smallInt(name));
   ds->AddField(fixedText("act_usua", 8));
   ds->AddField(dateTime("act_hora"));
@@ -103,9 +110,9 @@ SClientDataSet* makeQryNmParco(QObject* owner) {
 }
 
 SClientDataSet* makeQryNmAcumu(QObject* owner) {
-  auto* ds = remoteDataSet(owner, "QryNmAcumu", "DtsPNmAcumu",
-                           {fixedText("tip_nomi", 1), dateTime("fec_acum"), real("val_acum"),
-                            real("val_tota")});
+  auto* ds = remoteDataSet(
+      owner, "QryNmAcumu", "DtsPNmAcumu",
+      {fixedText("tip_nomi", 1), dateTime("fec_acum"), real("val_acum"), real("val_tota")});
   ds->SetSQL({QStringLiteral("  select tip_nomi, fec_acum, val_acum, val_tota from nm_acumu"),
               QStringLiteral("  where cod_empr  =:COD_EMPR "),
               QStringLiteral("    and fec_acum >=:FEC_INIC "),
@@ -147,17 +154,17 @@ TDtmNmDalvo::TDtmNmDalvo(QObject* owner) : QObject(owner) {
                              {smallInt("COD_CONC"), fixedText("NOM_CONC", 40)});
   addInput(QryNmConce, "PSM_COD_EMPR", FieldType::SmallInt);
   addInput(QryNmConce, "PSM_COD_CONC", FieldType::SmallInt);
-  QryNmBepro = remoteDataSet(this, "QryNmBepro", "DtsPNmBepro",
-                             {smallInt("COD_PROV"), fixedText("NOM_PROV", 40),
-                              fixedText("IND_PROV", 1), fixedText("TIP_PROV", 1),
-                              smallInt("COD_CONC")});
+  QryNmBepro =
+      remoteDataSet(this, "QryNmBepro", "DtsPNmBepro",
+                    {smallInt("COD_PROV"), fixedText("NOM_PROV", 40), fixedText("IND_PROV", 1),
+                     fixedText("TIP_PROV", 1), smallInt("COD_CONC")});
   addInput(QryNmBepro, "CODEMPR", FieldType::SmallInt);
-  QryNmNcmco = remoteDataSet(
-      this, "QryNmNcmco", "DtsPNmNcmco",
-      {smallInt("COD_EMPR"), smallInt("COD_CONT"), fixedText("COD_CUEN", 30),
-       fixedText("SUB_CUE1", 20), fixedText("SUB_CUE2", 20), fixedText("SUB_CUE3", 20),
-       fixedText("SUB_CUE4", 20), fixedText("SUB_CUE5", 20), fixedText("NOM_CUEN", 60),
-       fixedText("MAN_BASE", 1)});
+  QryNmNcmco = remoteDataSet(this, "QryNmNcmco", "DtsPNmNcmco",
+                             {smallInt("COD_EMPR"), smallInt("COD_CONT"), fixedText("COD_CUEN", 30),
+                              fixedText("SUB_CUE1", 20), fixedText("SUB_CUE2", 20),
+                              fixedText("SUB_CUE3", 20), fixedText("SUB_CUE4", 20),
+                              fixedText("SUB_CUE5", 20), fixedText("NOM_CUEN", 60),
+                              fixedText("MAN_BASE", 1)});
   addInput(QryNmNcmco, "PSMCOD_EMPR", FieldType::SmallInt);
   addTextInputs(QryNmNcmco, {"PSTCOD_CUEN", "PSTSUB_CUE1", "PSTSUB_CUE2", "PSTSUB_CUE3",
                              "PSTSUB_CUE4", "PSTSUB_CUE5"});
@@ -178,7 +185,9 @@ TDtmNmDalvo::TDtmNmDalvo(QObject* owner) : QObject(owner) {
 
 TDtmNmDalvo::~TDtmNmDalvo() = default;
 
-void TDtmNmDalvo::DataModuleCreate(QObject*) { gBlCambiarEstado = false; }
+void TDtmNmDalvo::DataModuleCreate(QObject*) {
+  gBlCambiarEstado = false;
+}
 
 void TDtmNmDalvo::QryNmNcmovAfterOpen(db::TDataSet&) {
   // Amounts read as money in the grid; the values the run reads stay as they are.

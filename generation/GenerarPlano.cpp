@@ -9,9 +9,9 @@
 
 namespace {
 
-const QString kUpdate = QStringLiteral(
-    "UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
-    "ACT_USUA = :P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE ");
+const QString kUpdate =
+    QStringLiteral("UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
+                   "ACT_USUA = :P_ACT_USUA,       ACT_ESTA = :P_ACT_ESTA   WHERE ");
 
 // The selection condition of the movement query: from its first "WHERE" up to an ordering
 // clause. A query without one has no condition to reuse, and an update without a condition
@@ -46,8 +46,8 @@ QString leftoversText(const std::vector<PendingFile::Leftover>& leftovers) {
 } // namespace
 
 QString TDtmNmDalvo::SentenciaActualizacion() const {
-  return QString(kUpdate).replace(QStringLiteral("WHERE"), selectionCondition(QryNmNcmov->SQLText()),
-                                  Qt::CaseInsensitive);
+  return QString(kUpdate).replace(QStringLiteral("WHERE"),
+                                  selectionCondition(QryNmNcmov->SQLText()), Qt::CaseInsensitive);
 }
 
 // The digest of the movements a run exported (the first `records` rows of the movement

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char *const kCalendario[] = {
+const char* const kCalendario[] = {
     " SELECT                                       ",
     "   COD_TIPC, FEC_CALE, TIP_DIAS, IND_LABO     ",
     " FROM GN_CALEN A                              ",
@@ -20,7 +20,7 @@ const char *const kCalendario[] = {
 };
 
 // The free query is shared with whatever the form runs next, so it is left as found empty.
-void vaciarConsulta(SClientDataSet &qry) {
+void vaciarConsulta(SClientDataSet& qry) {
   qry.Close();
   qry.SetFiltered(false);
   qry.SetFilter(QString());
@@ -28,11 +28,11 @@ void vaciarConsulta(SClientDataSet &qry) {
 }
 
 // The company's calendar days from the day after the base day, for the given days plus 15.
-void prepararCalendario(SClientDataSet &qry, int pSmDias, rtl::TDateTime pDtDia) {
+void prepararCalendario(SClientDataSet& qry, int pSmDias, rtl::TDateTime pDtDia) {
   vaciarConsulta(qry);
-  for (const char *linea : kCalendario)
+  for (const char* linea : kCalendario)
     qry.AddSQL(QString::fromLatin1(linea));
-  db::TParams &p = qry.Params();
+  db::TParams& p = qry.Params();
   p.ParamByName(QStringLiteral("CODEMPR")).SetAsInteger(vcl::Application().Tag());
   p.ParamByName(QStringLiteral("INITIPC")).SetAsString(QStringLiteral("BI"));
   p.ParamByName(QStringLiteral("DIATOMA")).SetAsString(QStringLiteral("C"));
@@ -42,15 +42,15 @@ void prepararCalendario(SClientDataSet &qry, int pSmDias, rtl::TDateTime pDtDia)
 
 } // namespace
 
-int RecorrerCalendario(db::TDataSet &pQrCalendario, int pSmDias) {
+int RecorrerCalendario(db::TDataSet& pQrCalendario, int pSmDias) {
   pQrCalendario.First();
-  db::TField &tipo = pQrCalendario.FieldByName(QStringLiteral("COD_TIPC"));
+  db::TField& tipo = pQrCalendario.FieldByName(QStringLiteral("COD_TIPC"));
   if (!pQrCalendario.IsEmpty() && !tipo.IsNull()) {
     pQrCalendario.SetFilter(QStringLiteral("COD_TIPC = ") + tipo.AsString());
     pQrCalendario.SetFiltered(true);
   }
   pQrCalendario.First();
-  db::TField &clase = pQrCalendario.FieldByName(QStringLiteral("TIP_DIAS"));
+  db::TField& clase = pQrCalendario.FieldByName(QStringLiteral("TIP_DIAS"));
   int porHallar = pSmDias;
   int recorridos = 0;
   while (!pQrCalendario.Eof() && porHallar > 0) {

@@ -9,7 +9,7 @@ class SClientDataSet;
 // Narrows an open calendar to the type of its first row (when that type is not null) and walks
 // it from the first row until the given number of "H" days has been passed. Gives the number of
 // rows walked, business days or not.
-int RecorrerCalendario(db::TDataSet &pQrCalendario, int pSmDias);
+int RecorrerCalendario(db::TDataSet& pQrCalendario, int pSmDias);
 
 // The day the given business days after the base's day fall on, by the company's calendar
 // read through the free query, which is left empty as found.

@@ -40,14 +40,14 @@ void storeIdentities() {
 
 // "version;date": the first semicolon separates the two; without one the whole text is the
 // version and the date is empty.
-void storeClientVersion(const QString &versionFecha) {
+void storeClientVersion(const QString& versionFecha) {
   const qsizetype semicolon = versionFecha.indexOf(u';');
   gStVersionCliente = semicolon < 0 ? versionFecha : versionFecha.left(semicolon);
   gStFechaCliente = semicolon < 0 ? QString() : versionFecha.mid(semicolon + 1);
 }
 
 // The data module comes first: the form binds its controls to the data module's datasets.
-WId load(const LoadArguments &a) {
+WId load(const LoadArguments& a) {
   // An unload asked during a run frees the objects only when the run has returned; new ones made
   // before then would be freed in their place.
   if (FrmNmDalvo && FrmNmDalvo->RunGoing())
@@ -83,14 +83,14 @@ void unload() {
   }
 }
 
-void replaceBstr(rtl::BSTR *resultado, const char16_t *value) {
+void replaceBstr(rtl::BSTR* resultado, const char16_t* value) {
   if (!resultado)
     return;
   rtl::sysFreeString(*resultado);
   *resultado = rtl::sysAllocString(QString::fromUtf16(value));
 }
 
-const char16_t *handOut(const char16_t **resultado, const char16_t *value) {
+const char16_t* handOut(const char16_t** resultado, const char16_t* value) {
   if (resultado)
     *resultado = value;
   return value;
@@ -106,9 +106,9 @@ WId QOpLoadDll(std::int32_t, rtl::BSTR protocolo, rtl::BSTR alias, rtl::BSTR ser
                rtl::fromBstr(parametros), rtl::fromBstr(versionFecha)});
 }
 
-WId QOpLoadDllW(std::int32_t, const char16_t *protocolo, const char16_t *alias,
-                const char16_t *servidor, const char16_t *usuario, const char16_t *clave,
-                const char16_t *empresa, const char16_t *parametros, const char16_t *versionFecha) {
+WId QOpLoadDllW(std::int32_t, const char16_t* protocolo, const char16_t* alias,
+                const char16_t* servidor, const char16_t* usuario, const char16_t* clave,
+                const char16_t* empresa, const char16_t* parametros, const char16_t* versionFecha) {
   return load({rtl::fromWideZ(protocolo), rtl::fromWideZ(alias), rtl::fromWideZ(servidor),
                rtl::fromWideZ(usuario), rtl::fromWideZ(clave), rtl::fromWideZ(empresa),
                rtl::fromWideZ(parametros), rtl::fromWideZ(versionFecha)});
@@ -134,28 +134,28 @@ void CambiarTamano(std::int32_t ancho, std::int32_t alto) {
     FrmNmDalvo->CambiarTamano(ancho, alto);
 }
 
-void CambiarTamanoW(const QString &ancho, const QString &alto) {
+void CambiarTamanoW(const QString& ancho, const QString& alto) {
   const int w = rtl::strToInt(ancho);
   const int h = rtl::strToInt(alto);
   CambiarTamano(w, h);
 }
 
-void getServerGuidNet(rtl::BSTR *resultado) {
+void getServerGuidNet(rtl::BSTR* resultado) {
   replaceBstr(resultado, kServerGuidNet);
 }
-void getServerNameNet(rtl::BSTR *resultado) {
+void getServerNameNet(rtl::BSTR* resultado) {
   replaceBstr(resultado, kServerNameNet);
 }
-void getServerPublicT(rtl::BSTR *resultado) {
+void getServerPublicT(rtl::BSTR* resultado) {
   replaceBstr(resultado, kPublicKeyToken);
 }
 
-const char16_t *getServerGuidNetW(const char16_t **resultado) {
+const char16_t* getServerGuidNetW(const char16_t** resultado) {
   return handOut(resultado, kServerGuidNet);
 }
-const char16_t *getServerNameNetW(const char16_t **resultado) {
+const char16_t* getServerNameNetW(const char16_t** resultado) {
   return handOut(resultado, kServerNameNet);
 }
-const char16_t *getServerPublicTW(const char16_t **resultado) {
+const char16_t* getServerPublicTW(const char16_t** resultado) {
   return handOut(resultado, kPublicKeyToken);
 }

@@ -46,13 +46,13 @@ QStringView takeEntry(QStringView text) {
   return length == 0 ? takePhrase(text) : takeWord(text.first(length), text);
 }
 
-bool isCondition(const QString &entry) {
+bool isCondition(const QString& entry) {
   return entry.startsWith(u"and", Qt::CaseInsensitive);
 }
 
 // The first condition is kept; every condition leaves the list in one pass, so a text of many
 // conditions costs no more than one of plain words.
-void takeCondition(QString &source) {
+void takeCondition(QString& source) {
   const auto first = std::find_if(gSlParams.cbegin(), gSlParams.cend(), isCondition);
   if (first == gSlParams.cend())
     return;
@@ -62,7 +62,7 @@ void takeCondition(QString &source) {
 
 } // namespace
 
-void SepararParametros(QString &pStParametros) {
+void SepararParametros(QString& pStParametros) {
   gSlParams = QStringList();
   const QString text = std::exchange(pStParametros, QString());
   // Trimmed first, so a leading blank does not make an empty entry ahead of the words.

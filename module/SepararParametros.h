@@ -5,4 +5,4 @@
 // Puts the words and quoted phrases of pStParametros, in order, into a new gSlParams; then takes
 // out of the list every entry that begins with AND (any letter case) and leaves the first of them
 // in pStParametros, which ends empty when there is none.
-void SepararParametros(QString &pStParametros);
+void SepararParametros(QString& pStParametros);

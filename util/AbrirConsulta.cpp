@@ -11,7 +11,7 @@ using db::FieldType;
 using rtl::VarKind;
 
 // By the parameter's declared type; false when that type has no conversion of its own.
-bool asignarPorTipo(db::TParam &parametro, const rtl::Variant &valor) {
+bool asignarPorTipo(db::TParam& parametro, const rtl::Variant& valor) {
   switch (parametro.DataType()) {
   case FieldType::String:
     parametro.SetAsString(valor.toString());
@@ -37,7 +37,7 @@ bool asignarPorTipo(db::TParam &parametro, const rtl::Variant &valor) {
 }
 
 // By the kind of the value, for parameters of any other declared type.
-void asignarPorClase(db::TParam &parametro, const rtl::Variant &valor) {
+void asignarPorClase(db::TParam& parametro, const rtl::Variant& valor) {
   switch (valor.kind()) {
   case VarKind::Int16:
     parametro.SetAsSmallInt(static_cast<std::int16_t>(valor.toInt64()));
@@ -67,20 +67,20 @@ void asignarPorClase(db::TParam &parametro, const rtl::Variant &valor) {
   }
 }
 
-void asignarValores(db::TParams &parametros, const std::vector<rtl::Variant> &valores) {
+void asignarValores(db::TParams& parametros, const std::vector<rtl::Variant>& valores) {
   for (size_t i = 0; i < valores.size(); ++i) {
-    const rtl::Variant &valor = valores[i];
+    const rtl::Variant& valor = valores[i];
     if (valor.isEmptyOrNull())
       continue;
-    db::TParam &parametro = parametros[static_cast<int>(i)];
+    db::TParam& parametro = parametros[static_cast<int>(i)];
     if (!asignarPorTipo(parametro, valor))
       asignarPorClase(parametro, valor);
   }
 }
 
 // The first input parameter without a value is reported by its position, counted from 1.
-void exigirEntradasAsignadas(const SClientDataSet &consulta) {
-  const db::TParams &parametros = consulta.Params();
+void exigirEntradasAsignadas(const SClientDataSet& consulta) {
+  const db::TParams& parametros = consulta.Params();
   for (int i = 0; i < parametros.Count(); ++i)
     if (parametros[i].Direction() == db::ParamType::Input && parametros[i].IsNull())
       throw rtl::Exception(QStringLiteral("No se ha asignado el parámetro %1 de la consulta %2")
@@ -90,7 +90,7 @@ void exigirEntradasAsignadas(const SClientDataSet &consulta) {
 
 } // namespace
 
-void AbrirConsulta(SClientDataSet &pQrConsulta, const std::vector<rtl::Variant> &pVaValores) {
+void AbrirConsulta(SClientDataSet& pQrConsulta, const std::vector<rtl::Variant>& pVaValores) {
   if (!pQrConsulta.Active() || !ParametrosIguales(pQrConsulta, pVaValores)) {
     pQrConsulta.Close();
     asignarValores(pQrConsulta.Params(), pVaValores);

@@ -10,4 +10,4 @@
 // An empty or null value leaves its parameter as it was. Fails when an input parameter is
 // still null, with the value library's error for a value of the wrong kind, or with the
 // server's error; the dataset stays closed then. Ends on the first row when there are rows.
-void AbrirConsulta(SClientDataSet &pQrConsulta, const std::vector<rtl::Variant> &pVaValores);
+void AbrirConsulta(SClientDataSet& pQrConsulta, const std::vector<rtl::Variant>& pVaValores);

@@ -10,7 +10,7 @@ namespace {
 
 // The same as stepping one year at a time, in the direction of the month's sign, until the
 // month lies in 1 to 12; in one step, so that a large month costs nothing.
-void llevarMes(int &ano, int &mes) {
+void llevarMes(int& ano, int& mes) {
   const int signo = mes > 0 ? 1 : -1;
   const int anos = signo > 0 ? (mes - 1) / 12 : (12 - mes) / 12;
   ano += signo * anos;

@@ -7,5 +7,5 @@
 
 // False for an empty list and for a list holding an empty or null value; parameters beyond the
 // end of the list are not compared.
-bool ParametrosIguales(const SClientDataSet &pQrConsulta,
-                       const std::vector<rtl::Variant> &pVaValores);
+bool ParametrosIguales(const SClientDataSet& pQrConsulta,
+                       const std::vector<rtl::Variant>& pVaValores);

@@ -65,7 +65,7 @@ Run runProgram(const QStringList& command, const QString& input, const QString& 
                const QStringList& environment = {}) {
   QTemporaryDir scratch;
   const QString stats = scratch.filePath(QStringLiteral("time"));
-  std::vector<QByteArray> bytes = {"/usr/bin/time", "-f", "%U %S %M", "-o",
+  std::vector<QByteArray> bytes = {"/usr/bin/time",          "-f", "%U %S %M", "-o",
                                    QFile::encodeName(stats), "--"};
   for (const QString& a : command)
     bytes.push_back(a.toLocal8Bit());
@@ -84,8 +84,7 @@ Run runProgram(const QStringList& command, const QString& input, const QString& 
   envp.push_back(nullptr);
 
   const QByteArray in = QFile::encodeName(input.isEmpty() ? QStringLiteral("/dev/null") : input);
-  const QByteArray out =
-      QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
+  const QByteArray out = QFile::encodeName(output.isEmpty() ? QStringLiteral("/dev/null") : output);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
@@ -119,13 +118,12 @@ Run runProgram(const QStringList& command, const QString& input, const QString& 
   return run;
 }
 
-
 // Where the export and the peer find the database, and how each is run.
 struct Engine {
-  QStringList exportTarget;  // the options of tarvel export that name the database
-  QStringList environment;   // for both (the password)
-  QStringList peer;          // the peer's command line
-  QString peerInput;         // its standard input
+  QStringList exportTarget; // the options of tarvel export that name the database
+  QStringList environment;  // for both (the password)
+  QStringList peer;         // the peer's command line
+  QString peerInput;        // its standard input
 };
 
 // The host programs measured: this build's, and another build's (an older one, to compare,
@@ -157,8 +155,9 @@ Engine sqliteEngine(const QString& database) {
   Engine engine;
   engine.exportTarget = {QStringLiteral("--db"), database};
   const auto set = [](const char* name, const QString& value) {
-    return QStringList{QStringLiteral("-cmd"),
-                       QStringLiteral(".parameter set :%1 %2").arg(QString::fromLatin1(name), value)};
+    return QStringList{
+        QStringLiteral("-cmd"),
+        QStringLiteral(".parameter set :%1 %2").arg(QString::fromLatin1(name), value)};
   };
   const auto text = [](const char* value) {
     return QStringLiteral("\"'%1'\"").arg(QString::fromLatin1(value));
@@ -176,19 +175,29 @@ Engine postgresEngine(const appserver::ConnectionValues& values) {
   const qsizetype colon = values.server.lastIndexOf(u':');
   const QString socketFolder = values.server.left(colon);
   const QString port = values.server.mid(colon + 1);
-  engine.exportTarget = {QStringLiteral("--servidor"), values.server, QStringLiteral("--base"),
-                         values.alias, QStringLiteral("--usuario"), values.user};
+  engine.exportTarget = {QStringLiteral("--servidor"), values.server,
+                         QStringLiteral("--base"),     values.alias,
+                         QStringLiteral("--usuario"),  values.user};
   engine.environment = {QStringLiteral("TARVEL_CLAVE=") + values.password,
                         QStringLiteral("PGPASSWORD=") + values.password};
   const auto set = [](const char* name, const char* value) {
-    return QStringList{QStringLiteral("-v"),
-                       QStringLiteral("%1=%2").arg(QString::fromLatin1(name),
-                                                   QString::fromLatin1(value))};
+    return QStringList{
+        QStringLiteral("-v"),
+        QStringLiteral("%1=%2").arg(QString::fromLatin1(name), QString::fromLatin1(value))};
   };
-  engine.peer = QStringList{QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
-                            QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-h"),
-                            socketFolder, QStringLiteral("-p"), port, QStringLiteral("-U"),
-                            values.user, QStringLiteral("-d"), values.alias}
+  engine.peer = QStringList{QStringLiteral("psql"),
+                            QStringLiteral("-X"),
+                            QStringLiteral("-q"),
+                            QStringLiteral("-A"),
+                            QStringLiteral("-t"),
+                            QStringLiteral("-h"),
+                            socketFolder,
+                            QStringLiteral("-p"),
+                            port,
+                            QStringLiteral("-U"),
+                            values.user,
+                            QStringLiteral("-d"),
+                            values.alias}
                 << set("CODEMPR", kCompany) << set("FECINIC", kPeerFrom) << set("FECFINA", kPeerTo)
                 << set("TIPDOC", kDocumentType) << set("CONDOC", kDocumentConcept)
                 << QStringLiteral("-f") << QStringLiteral(PEER_POSTGRESQL_PATH);
@@ -230,9 +239,9 @@ int measure(const Engine& engine, int rounds) {
       if (c == exports.size())
         runs[c] = runProgram(engine.peer, engine.peerInput, peerFile, engine.environment);
       else
-        runs[c] = runProgram(exportCommand(engine, exports[c].path,
-                                           scratch.filePath(exports[c].label + ".txt")),
-                             {}, {}, engine.environment);
+        runs[c] = runProgram(
+            exportCommand(engine, exports[c].path, scratch.filePath(exports[c].label + ".txt")), {},
+            {}, engine.environment);
     }
     for (size_t e = 0; e < exports.size(); ++e) {
       const QByteArray bytes = readAll(scratch.filePath(exports[e].label + ".txt"));
@@ -279,8 +288,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
   if ((engineName != QLatin1String("sqlite") && engineName != QLatin1String("postgresql")) ||
       movements <= 0 || rounds <= 0) {
-    std::fprintf(stderr,
-                 "usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS] [FOLDER]\n");
+    std::fprintf(stderr, "usage: bench_export sqlite|postgresql MOVEMENTS [ROUNDS] [FOLDER]\n");
     return 2;
   }
   std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds\n",

@@ -12,13 +12,19 @@ namespace {
 
 db::FieldDef fieldOf(const ColumnInfo& c) {
   switch (c.type) {
-  case ColumnType::SmallInt: return {c.name, db::FieldType::SmallInt, 0, false, {}};
-  case ColumnType::Integer: return {c.name, db::FieldType::Integer, 0, false, {}};
-  case ColumnType::Double: return {c.name, db::FieldType::Float, 0, false, {}};
-  case ColumnType::DateTime: return {c.name, db::FieldType::DateTime, 0, false, {}};
-  case ColumnType::FixedText: return {c.name, db::FieldType::String, c.size, true, {}};
+  case ColumnType::SmallInt:
+    return {c.name, db::FieldType::SmallInt, 0, false, {}};
+  case ColumnType::Integer:
+    return {c.name, db::FieldType::Integer, 0, false, {}};
+  case ColumnType::Double:
+    return {c.name, db::FieldType::Float, 0, false, {}};
+  case ColumnType::DateTime:
+    return {c.name, db::FieldType::DateTime, 0, false, {}};
+  case ColumnType::FixedText:
+    return {c.name, db::FieldType::String, c.size, true, {}};
   case ColumnType::Text:
-  case ColumnType::Unknown: break;
+  case ColumnType::Unknown:
+    break;
   }
   return {c.name, db::FieldType::String, c.size, false, {}};
 }
@@ -141,8 +147,7 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
     throw rtl::Exception(
         QStringLiteral("No se puede modificar la base de datos durante una lectura consistente"));
   const std::optional<UpdateCheck> check = UpdateCheck::from(expected);
-  Transaction tx(*database_,
-                 check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
+  Transaction tx(*database_, check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
   const QString sql = items[0].toString();
   Statement& stmt = database_->prepare(sql);
   const QStringList names = stmt.parameterNames();

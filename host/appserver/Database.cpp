@@ -14,7 +14,8 @@ std::unique_ptr<Database> Database::open(const ConnectionValues& values) {
     return std::make_unique<SqliteDatabase>(values);
   if (protocol == QLatin1String("postgresql"))
     return std::make_unique<PostgresDatabase>(values);
-  throw rtl::Exception(QStringLiteral("Protocolo de conexión no soportado: %1").arg(values.protocol));
+  throw rtl::Exception(
+      QStringLiteral("Protocolo de conexión no soportado: %1").arg(values.protocol));
 }
 
 Transaction::~Transaction() {

@@ -13,11 +13,11 @@ namespace appserver {
 
 // How to reach the database: the host's connection values.
 struct ConnectionValues {
-  QString protocol;  // "sqlite" (default) or "postgresql"
-  QString alias;     // sqlite: the database file; postgresql: the database name
-  QString server;    // postgresql: host[:port] (a host beginning with "/" is a socket folder)
+  QString protocol; // "sqlite" (default) or "postgresql"
+  QString alias;    // sqlite: the database file; postgresql: the database name
+  QString server;   // postgresql: host[:port] (a host beginning with "/" is a socket folder)
   QString user;
-  QString password;  // handed to the driver only
+  QString password;    // handed to the driver only
   bool create = false; // sqlite: create the file when missing (demo databases only)
 };
 

@@ -39,7 +39,7 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
-  bool streaming_ = false; // a query's rows are being read
+  bool streaming_ = false;  // a query's rows are being read
   bool lastResult_ = false; // result_ is the query's last
 };
 

@@ -16,7 +16,8 @@ const std::vector<Provider>& moduleProviders() {
            "cod_vacd, cod_vacr, cod_pri1, cod_pri2, cod_cesa, cod_cesd, cod_intc, cod_inde, "
            "cod_suel, cod_con1, cod_con2, cod_con3, cod_inte, cod_tran, cod_alim, cod_cscg, "
            "cod_rtpl, cod_rtfi, cod_rtre, cod_fore, cod_pere, cod_sare, act_usua, act_hora, "
-           "act_esta, CAS_CONT, COD_REMI, COD_RMRE, COD_RMPL FROM NM_PARCO WHERE COD_EMPR = :CODEMPR")},
+           "act_esta, CAS_CONT, COD_REMI, COD_RMRE, COD_RMPL FROM NM_PARCO WHERE COD_EMPR = "
+           ":CODEMPR")},
       {QStringLiteral("DtsPNmConce"),
        QStringLiteral("SELECT COD_CONC, NOM_CONC FROM NM_CONCE "
                       "WHERE COD_EMPR = :PSM_COD_EMPR AND COD_CONC = :PSM_COD_CONC")},

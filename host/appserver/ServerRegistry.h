@@ -12,8 +12,7 @@ using ServerFactory = std::function<std::unique_ptr<AppServer>(const ConnectionV
 APPSERVER_EXPORT void RegisterServer(const QString& classId, const QString& progId,
                                      ServerFactory factory);
 // Fails with "Clase no registrada" when neither identifier is known.
-APPSERVER_EXPORT std::unique_ptr<AppServer> CreateServer(const QString& classId,
-                                                         const QString& progId,
-                                                         const ConnectionValues& values);
+APPSERVER_EXPORT std::unique_ptr<AppServer>
+CreateServer(const QString& classId, const QString& progId, const ConnectionValues& values);
 
 } // namespace appserver

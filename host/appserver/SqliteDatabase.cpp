@@ -93,7 +93,8 @@ public:
   SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    check(db_, sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
+    check(db_,
+          sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
           QStringLiteral("Error al preparar la sentencia"));
     if (!stmt_)
       throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
@@ -149,9 +150,15 @@ public:
     ColumnInfo info = columns_[static_cast<size_t>(index)];
     if (info.type == ColumnType::Unknown) {
       switch (sqlite3_column_type(stmt_, index)) {
-      case SQLITE_INTEGER: info.type = ColumnType::Integer; break;
-      case SQLITE_FLOAT: info.type = ColumnType::Double; break;
-      default: info.type = ColumnType::Text; break;
+      case SQLITE_INTEGER:
+        info.type = ColumnType::Integer;
+        break;
+      case SQLITE_FLOAT:
+        info.type = ColumnType::Double;
+        break;
+      default:
+        info.type = ColumnType::Text;
+        break;
       }
     }
     return info;
@@ -244,10 +251,9 @@ private:
     const char* table = sqlite3_column_table_name(stmt_, index);
     const QString column = columns_[static_cast<size_t>(index)].name;
     const QString value = textValue(index);
-    throw rtl::Exception(
-        QStringLiteral("Valor no válido en la tabla %1, columna %2: '%3' no es %4")
-            .arg(table ? QString::fromUtf8(table) : QStringLiteral("(ninguna)"), column, value,
-                 expected));
+    throw rtl::Exception(QStringLiteral("Valor no válido en la tabla %1, columna %2: '%3' no es %4")
+                             .arg(table ? QString::fromUtf8(table) : QStringLiteral("(ninguna)"),
+                                  column, value, expected));
   }
 
   long long wholeNumber(int index, int type, long long low, long long high) const {
@@ -329,7 +335,9 @@ Statement& SqliteDatabase::prepare(const QString& sql) {
   return **it;
 }
 
-void SqliteDatabase::execute(const QString& sql) { run(sql, {}); }
+void SqliteDatabase::execute(const QString& sql) {
+  run(sql, {});
+}
 
 void SqliteDatabase::beginWrite() {
   run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Error al iniciar la transacción"));
@@ -344,6 +352,8 @@ void SqliteDatabase::run(const QString& sql, const QString& context) {
   }
 }
 
-void SqliteDatabase::executeScript(const QString& script) { execute(script); }
+void SqliteDatabase::executeScript(const QString& script) {
+  execute(script);
+}
 
 } // namespace appserver

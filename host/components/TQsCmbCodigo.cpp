@@ -21,7 +21,9 @@ void TQsCmbCodigo::Load(SDCOMConnection& connection) {
             static_cast<int>(row.at(0).toInt64()));
 }
 
-int TQsCmbCodigo::Codigo() const { return currentIndex() < 0 ? 0 : currentData().toInt(); }
+int TQsCmbCodigo::Codigo() const {
+  return currentIndex() < 0 ? 0 : currentData().toInt();
+}
 
 bool TQsCmbCodigo::SetCodigo(int code) {
   const int index = findData(code);

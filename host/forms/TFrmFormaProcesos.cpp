@@ -11,7 +11,8 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)
     : QWidget(parent), DCOMCnction(new SDCOMConnection(this)),
       QryGeneral(new SClientDataSet(QStringLiteral("QryGeneral"), this)),
       LblTitulo(new QLabel(this)), cmbEmpresa(new TQsCmbCodigo(this)),
-      ScBFrm(new QScrollArea(this)), ScBFrmClient(new QWidget), PnlOkCancel(new QFrame(ScBFrmClient)),
+      ScBFrm(new QScrollArea(this)), ScBFrmClient(new QWidget),
+      PnlOkCancel(new QFrame(ScBFrmClient)),
       BitBtnAcepta(new QPushButton(QStringLiteral("&Aceptar"), PnlOkCancel)),
       BitBtnCancela(new QPushButton(QStringLiteral("&Cancelar"), PnlOkCancel)),
       BitBtnAyuda(new QPushButton(QStringLiteral("A&yuda"), PnlOkCancel)),
@@ -20,10 +21,14 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)
   QryGeneral->ProviderName = QStringLiteral("DtsPGeneral");
   QryGeneral->RemoteServer = DCOMCnction;
   for (auto [w, name] : {std::pair<QWidget*, const char*>{cmbEmpresa, "cmbEmpresa"},
-                         {ScBFrm, "ScBFrm"}, {PnlOkCancel, "PnlOkCancel"},
-                         {BitBtnAcepta, "BitBtnAcepta"}, {BitBtnCancela, "BitBtnCancela"},
-                         {BitBtnAyuda, "BitBtnAyuda"}, {QSDBQbe1, "QSDBQbe1"},
-                         {StatusLine, "StatusLine"}, {LblTitulo, "LblTitulo"}})
+                         {ScBFrm, "ScBFrm"},
+                         {PnlOkCancel, "PnlOkCancel"},
+                         {BitBtnAcepta, "BitBtnAcepta"},
+                         {BitBtnCancela, "BitBtnCancela"},
+                         {BitBtnAyuda, "BitBtnAyuda"},
+                         {QSDBQbe1, "QSDBQbe1"},
+                         {StatusLine, "StatusLine"},
+                         {LblTitulo, "LblTitulo"}})
     w->setObjectName(QLatin1String(name));
 
   QFont title = LblTitulo->font();
@@ -73,8 +78,12 @@ void TFrmFormaProcesos::cmbEmpresaChange(QObject*) {
   vcl::Application().SetTag(cmbEmpresa->Codigo());
 }
 
-void TFrmFormaProcesos::CambiarAltura(int alto) { resize(width(), alto); }
-void TFrmFormaProcesos::CambiarTamano(int ancho, int alto) { resize(ancho, alto); }
+void TFrmFormaProcesos::CambiarAltura(int alto) {
+  resize(width(), alto);
+}
+void TFrmFormaProcesos::CambiarTamano(int ancho, int alto) {
+  resize(ancho, alto);
+}
 
 // The status line shows the help text of the control under the pointer; the text goes on to
 // the host window too, whose own status bar may show it.

@@ -34,8 +34,8 @@ void printControlTotals(const FileSummary& s, std::ostream& out) {
       << "Total débitos: " << amount(s.debitCents) << '\n'
       << "Total créditos: " << amount(s.creditCents) << '\n'
       << "Diferencia (débitos - créditos): " << amount(s.debitCents - s.creditCents) << '\n'
-      << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
-      << " créditos, " << s.withoutNature << " sin naturaleza\n";
+      << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits << " créditos, "
+      << s.withoutNature << " sin naturaleza\n";
   if (s.accounts.empty())
     return;
   out << "Por cuenta:\n"

@@ -31,9 +31,9 @@ struct UsageError : rtl::Exception {
 struct ExportOutcome {
   bool nothingPending = false; // the range holds no pending movement: no run at all
   bool delivered = false;      // the module wrote the file; a stopped build delivers none
-  FileSummary summary;    // of the file, when delivered
-  long long marked = 0;   // movements carrying this run's stamp in the database, when delivered
-  QStringList messages;   // the module's, with terminal line breaks
+  FileSummary summary;         // of the file, when delivered
+  long long marked = 0; // movements carrying this run's stamp in the database, when delivered
+  QStringList messages; // the module's, with terminal line breaks
 };
 
 // Loads the module and runs the export into the file; fails with the message the module showed.

@@ -15,8 +15,7 @@
 
 namespace tarvel {
 
-HostWindow::HostWindow(LoadValues values)
-    : values_(std::move(values)), dialogs_(vcl::Dialogs()) {
+HostWindow::HostWindow(LoadValues values) : values_(std::move(values)), dialogs_(vcl::Dialogs()) {
   setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
   file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
@@ -73,8 +72,9 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 void HostWindow::chooseDatabase() {
   if (stopRunFirst([this] { chooseDatabase(); }))
     return;
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
-                                                    QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"));
+  const QString path =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base de datos"), {},
+                                   QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"));
   if (path.isEmpty())
     return;
   LoadValues values = values_;

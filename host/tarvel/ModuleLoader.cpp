@@ -25,7 +25,9 @@ using LoadW = unsigned long long (*)(int, const char16_t*, const char16_t*, cons
 using Unload = void (*)();
 using ResizeW = void (*)(const QString&, const QString&);
 
-const char16_t* wide(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
+const char16_t* wide(const QString& s) {
+  return reinterpret_cast<const char16_t*>(s.utf16());
+}
 } // namespace
 
 ModuleLoader::ModuleLoader(const QString& path) {
@@ -45,17 +47,16 @@ ModuleLoader::~ModuleLoader() {
 void* ModuleLoader::symbol(const char* name) const {
   void* s = dlsym(library_, name);
   if (!s)
-    throw rtl::Exception(QStringLiteral("El módulo no tiene el punto de entrada %1")
-                             .arg(QString::fromLatin1(name)));
+    throw rtl::Exception(
+        QStringLiteral("El módulo no tiene el punto de entrada %1").arg(QString::fromLatin1(name)));
   return s;
 }
 
 QWidget* ModuleLoader::load(const LoadValues& v) {
   const auto load = reinterpret_cast<LoadW>(symbol("QOpLoadDllW"));
   loaded_ = true; // a failed load may leave objects that the unload frees
-  const WId handle =
-      load(0, wide(v.protocol), wide(v.alias), wide(v.server), wide(v.user), wide(v.password),
-           wide(v.company), wide(v.extra), wide(v.clientVersion));
+  const WId handle = load(0, wide(v.protocol), wide(v.alias), wide(v.server), wide(v.user),
+                          wide(v.password), wide(v.company), wide(v.extra), wide(v.clientVersion));
   QWidget* form = QWidget::find(handle);
   if (!form)
     throw rtl::Exception(QStringLiteral("El módulo no devolvió una ventana válida"));

@@ -28,14 +28,15 @@ const std::vector<Translation>& translations() {
         {"(\\S+) requires (\\S+)", "\\1 necesita \\2"},
         {"(\\S+) excludes (\\S+)", "\\1 no se puede usar con \\2"},
         {"The following arguments? (?:was|were) not expected: (.+)", "no se esperaba: \\1"},
-        {"(\\S+): Value (.+) not in range (.+) to (.+)", "\\1: el valor \\2 no está entre \\3 y \\4"},
+        {"(\\S+): Value (.+) not in range (.+) to (.+)",
+         "\\1: el valor \\2 no está entre \\3 y \\4"},
         {"(\\S+): too many inputs for a flag", "\\1 no lleva valor"},
     };
     std::vector<Translation> out;
     for (const auto& [english, spanish] : rows)
-      out.push_back({QRegularExpression(QRegularExpression::anchoredPattern(
-                         QString::fromUtf8(english))),
-                     QString::fromUtf8(spanish)});
+      out.push_back(
+          {QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(english))),
+           QString::fromUtf8(spanish)});
     return out;
   }();
   return table;

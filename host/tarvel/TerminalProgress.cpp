@@ -96,7 +96,8 @@ void TerminalProgress::poll() {
     stopRequested_ = true;
     if (auto* stop = window->findChild<QToolButton*>(QStringLiteral("BDetenerProceso")))
       stop->click();
-    std::fprintf(stderr, "%sDeteniendo la generación a pedido del usuario...\n", terminal_ ? "\r\033[K" : "");
+    std::fprintf(stderr, "%sDeteniendo la generación a pedido del usuario...\n",
+                 terminal_ ? "\r\033[K" : "");
   }
   const auto* gauge = window->findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
   const auto* error = window->findChild<QLabel*>(QStringLiteral("LUltimoError"));

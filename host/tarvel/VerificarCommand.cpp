@@ -65,8 +65,7 @@ int verify(const VerificarOptions& o) {
 
 void addVerificarCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<VerificarOptions>();
-  CLI::App* c =
-      app.add_subcommand("verificar", "Revisa un plano de la interfaz sin base de datos");
+  CLI::App* c = app.add_subcommand("verificar", "Revisa un plano de la interfaz sin base de datos");
   c->footer("Códigos de salida: 0 el plano está bien; 1 no se pudo leer; 2 uso incorrecto; 5 "
             "tiene la forma del plano pero débitos y créditos no cuadran; 6 no tiene la forma del "
             "plano.");

@@ -10,7 +10,10 @@ public:
 
   // Makes the dataset active and empty with its declared fields.
   void CreateDataSet();
-  void EmptyDataSet() { ClearRows(); NotifyChanged(); }
+  void EmptyDataSet() {
+    ClearRows();
+    NotifyChanged();
+  }
   void Append() { AppendRow(); }
   void Post() { PostRow(); }
 

@@ -194,7 +194,7 @@ bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
     if (match) {
       cursor_ = pos;
       eof_ = false;
-          return true;
+      return true;
     }
   }
   return false;

@@ -33,14 +33,14 @@ QString DataSetTableModel::cellText(int row, int column) const {
 }
 
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !dataSet_ || index.row() >= rowCount() ||
-      index.column() >= columnCount())
+  if (!index.isValid() || !dataSet_ || index.row() >= rowCount() || index.column() >= columnCount())
     return {};
   if (role == Qt::DisplayRole)
     return cellText(index.row(), index.column());
   if (role == Qt::TextAlignmentRole) {
     const FieldType t = dataSet_->Fields(index.column()).DataType();
-    const bool number = t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Float;
+    const bool number =
+        t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Float;
     return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) |
                                Qt::AlignVCenter);
   }

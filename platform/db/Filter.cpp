@@ -14,8 +14,10 @@ std::optional<FilterExpression> parseFilter(const QString& text) {
   if (field.isEmpty() || literal.isEmpty())
     throw rtl::Exception(QStringLiteral("Expresión de filtro no válida: %1").arg(text));
   if (literal.size() >= 2 && literal.startsWith(u'\'') && literal.endsWith(u'\''))
-    return FilterExpression{field, rtl::Variant(literal.mid(1, literal.size() - 2).replace(
-                                       QStringLiteral("''"), QStringLiteral("'")))};
+    return FilterExpression{
+        field,
+        rtl::Variant(
+            literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")))};
   bool ok = false;
   const double number = literal.toDouble(&ok);
   if (!ok)

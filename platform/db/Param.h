@@ -15,7 +15,8 @@ enum class ParamType { Unknown, Input, Output, InputOutput };
 
 class DB_EXPORT TParam {
 public:
-  TParam(QString name, FieldType type = FieldType::Unknown, ParamType direction = ParamType::Unknown)
+  TParam(QString name, FieldType type = FieldType::Unknown,
+         ParamType direction = ParamType::Unknown)
       : name_(std::move(name)), type_(type), direction_(direction), value_(rtl::Variant::null()) {}
 
   const QString& Name() const { return name_; }

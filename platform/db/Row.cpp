@@ -184,9 +184,8 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
       p = putLength(p, pad.lead);
       p = putLength(p, pad.trail);
     }
-    const QStringView chars =
-        QStringView(s).sliced(static_cast<qsizetype>(pad.lead),
-                              s.size() - static_cast<qsizetype>(pad.lead + pad.trail));
+    const QStringView chars = QStringView(s).sliced(
+        static_cast<qsizetype>(pad.lead), s.size() - static_cast<qsizetype>(pad.lead + pad.trail));
     p = putLength(p, static_cast<size_t>(chars.size()));
     for (QChar c : chars)
       *p++ = static_cast<unsigned char>(c.unicode());

@@ -57,7 +57,9 @@ TDateTime systemNow() {
   return static_cast<double>(ms + offsetMs) / kMsPerDay - kUnixToOrigin;
 }
 
-QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString pad(int value, int width) {
+  return QString::number(value).rightJustified(width, u'0');
+}
 
 // The field letters of the short date format, in their order ("dmy", "ymd", ...).
 QString dateOrder() {
@@ -125,7 +127,9 @@ Exception invalidDate(const QString& text) {
 
 } // namespace
 
-bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool isLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int daysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -139,13 +143,11 @@ bool isValidDate(int year, int month, int day) {
 
 TDateTime encodeDate(int year, int month, int day) {
   if (!isValidDate(year, month, day))
-    throw Exception(QStringLiteral("Argumento de fecha no válido: %1-%2-%3")
-                        .arg(year)
-                        .arg(month)
-                        .arg(day));
-  return static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
-                                           static_cast<unsigned>(day)) -
-                             kUnixToOrigin);
+    throw Exception(
+        QStringLiteral("Argumento de fecha no válido: %1-%2-%3").arg(year).arg(month).arg(day));
+  return static_cast<double>(
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      kUnixToOrigin);
 }
 
 TDateTime encodeTime(int hour, int minute, int second, int millisecond) {
@@ -164,11 +166,19 @@ TimeParts decodeTime(TDateTime value) {
           static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
 }
 
-TDateTime dateOf(TDateTime value) { return std::floor(value); }
+TDateTime dateOf(TDateTime value) {
+  return std::floor(value);
+}
 
-TDateTime now() { return clockHook() ? clockHook()() : systemNow(); }
-TDateTime today() { return dateOf(now()); }
-void setClock(std::function<TDateTime()> clock) { clockHook() = std::move(clock); }
+TDateTime now() {
+  return clockHook() ? clockHook()() : systemNow();
+}
+TDateTime today() {
+  return dateOf(now());
+}
+void setClock(std::function<TDateTime()> clock) {
+  clockHook() = std::move(clock);
+}
 
 QString formatDateTime(const QString& pattern, TDateTime value) {
   const DateParts d = decodeDate(value);
@@ -180,16 +190,36 @@ QString formatDateTime(const QString& pattern, TDateTime value) {
     while (i + run < pattern.size() && pattern[i + run].toLower() == c)
       ++run;
     switch (c.unicode()) {
-    case 'd': out += pad(d.day, run >= 2 ? 2 : 1); break;
-    case 'm': out += pad(d.month, run >= 2 ? 2 : 1); break;
-    case 'y': out += run >= 3 ? pad(d.year, 4) : pad(d.year % 100, 2); break;
-    case 'h': out += pad(t.hour, run >= 2 ? 2 : 1); break;
-    case 'n': out += pad(t.minute, run >= 2 ? 2 : 1); break;
-    case 's': out += pad(t.second, run >= 2 ? 2 : 1); break;
-    case 'z': out += pad(t.millisecond, run >= 3 ? 3 : 1); break;
-    case '/': out += QString(run, formatSettings().dateSeparator); break;
-    case ':': out += QString(run, formatSettings().timeSeparator); break;
-    default: out += pattern.mid(i, run); break;
+    case 'd':
+      out += pad(d.day, run >= 2 ? 2 : 1);
+      break;
+    case 'm':
+      out += pad(d.month, run >= 2 ? 2 : 1);
+      break;
+    case 'y':
+      out += run >= 3 ? pad(d.year, 4) : pad(d.year % 100, 2);
+      break;
+    case 'h':
+      out += pad(t.hour, run >= 2 ? 2 : 1);
+      break;
+    case 'n':
+      out += pad(t.minute, run >= 2 ? 2 : 1);
+      break;
+    case 's':
+      out += pad(t.second, run >= 2 ? 2 : 1);
+      break;
+    case 'z':
+      out += pad(t.millisecond, run >= 3 ? 3 : 1);
+      break;
+    case '/':
+      out += QString(run, formatSettings().dateSeparator);
+      break;
+    case ':':
+      out += QString(run, formatSettings().timeSeparator);
+      break;
+    default:
+      out += pattern.mid(i, run);
+      break;
     }
     i += run;
   }
@@ -206,7 +236,9 @@ QString formatDateTime(TDateTime value) {
   return formatShortDate(value) + u' ' + formatDateTime(QStringLiteral("h:nn:ss"), value);
 }
 
-std::optional<TDateTime> tryParseDate(const QString& text) { return parseDatePart(text.trimmed()); }
+std::optional<TDateTime> tryParseDate(const QString& text) {
+  return parseDatePart(text.trimmed());
+}
 
 std::optional<TDateTime> tryParseDateTime(const QString& text) {
   const QString trimmed = text.trimmed();
@@ -263,8 +295,9 @@ std::optional<int> isoMilliseconds(const QString& text, qsizetype from) {
   const qsizetype digits = text.size() - from - 1;
   if (text[from] != u'.' || digits < 1 || digits > 9 || isoNumber(text, from + 1, digits) < 0)
     return std::nullopt;
-  return isoNumber(text, from + 1, std::min<qsizetype>(digits, 3)) *
-         (digits >= 3 ? 1 : digits == 2 ? 10 : 100);
+  return isoNumber(text, from + 1, std::min<qsizetype>(digits, 3)) * (digits >= 3   ? 1
+                                                                      : digits == 2 ? 10
+                                                                                    : 100);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ RTL_EXPORT void setClock(std::function<TDateTime()> clock); // empty function: t
 // separator and ":" the time separator; any other character is written as it is.
 RTL_EXPORT QString formatDateTime(const QString& pattern, TDateTime value);
 RTL_EXPORT QString formatShortDate(TDateTime value); // user's short date format
-RTL_EXPORT QString formatDateTime(TDateTime value); // short date, plus the time when not midnight
+RTL_EXPORT QString formatDateTime(TDateTime value);  // short date, plus the time when not midnight
 
 // Parse a date (optionally followed by a time) written in the user's short date format.
 RTL_EXPORT std::optional<TDateTime> tryParseDate(const QString& text);

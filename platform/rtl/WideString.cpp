@@ -33,6 +33,8 @@ QString fromBstr(const char16_t* s) {
   return s ? QString::fromUtf16(s, sysStringLen(s)) : QString();
 }
 
-QString fromWideZ(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+QString fromWideZ(const char16_t* s) {
+  return s ? QString::fromUtf16(s) : QString();
+}
 
 } // namespace rtl

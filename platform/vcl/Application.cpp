@@ -4,7 +4,9 @@
 
 namespace vcl {
 
-void TApplication::InsertComponent(QObject* component) { components_.emplace_back(component); }
+void TApplication::InsertComponent(QObject* component) {
+  components_.emplace_back(component);
+}
 
 void TApplication::DestroyComponents() {
   // Newest first, the reverse of creation, as owned components are freed.
@@ -15,13 +17,17 @@ void TApplication::DestroyComponents() {
   }
 }
 
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::~TApplication() {
+  DestroyComponents();
+}
 
 TApplication& Application() {
   static TApplication app;
   return app;
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(); }
+void ProcessMessages() {
+  QCoreApplication::processEvents();
+}
 
 } // namespace vcl

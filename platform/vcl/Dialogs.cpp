@@ -16,12 +16,16 @@ DialogProvider& Dialogs() {
   return installed() ? *installed() : qtDialogs;
 }
 
-void SetDialogProvider(DialogProvider* provider) { installed() = provider; }
+void SetDialogProvider(DialogProvider* provider) {
+  installed() = provider;
+}
 
 ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {
   return Dialogs().MessageDlg(text, type, buttons);
 }
 
-void ShowMessage(const QString& text) { Dialogs().ShowMessage(text); }
+void ShowMessage(const QString& text) {
+  Dialogs().ShowMessage(text);
+}
 
 } // namespace vcl

@@ -13,9 +13,9 @@ enum class MsgDlgButtons { Ok, YesNo, OkCancel };
 enum class ModalResult { Ok, Cancel, Yes, No };
 
 struct SaveDialogOptions {
-  QString defaultExt;  // ".txt"
-  QString fileName;    // initial or last chosen name
-  QString filter;      // "Description (*.ext)|*.ext"
+  QString defaultExt; // ".txt"
+  QString fileName;   // initial or last chosen name
+  QString filter;     // "Description (*.ext)|*.ext"
   QString title;
   bool overwritePrompt = true;
 };

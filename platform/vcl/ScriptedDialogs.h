@@ -15,8 +15,8 @@ public:
   std::optional<QString> savePath;
 
   // What the process showed or asked, in order.
-  QStringList messages;      // ShowMessage texts
-  QStringList questions;     // MessageDlg texts
+  QStringList messages;  // ShowMessage texts
+  QStringList questions; // MessageDlg texts
   std::vector<MsgDlgType> questionTypes;
   std::vector<MsgDlgButtons> questionButtons;
   std::vector<SaveDialogOptions> saveRequests;

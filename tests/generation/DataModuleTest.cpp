@@ -15,7 +15,7 @@ namespace {
 class DataModule : public ::testing::TestWithParam<Engine> {
 protected:
   DataModule() {
-    movement(1, dt(2024, 1, 1), "P", "5105 ");  // first day of the range, padded account
+    movement(1, dt(2024, 1, 1), "P", "5105 ");   // first day of the range, padded account
     movement(1, dt(2024, 1, 31), "P", "o'x;--"); // last day, a text that is only data
     movement(0, dt(2024, 1, 15), "P", "1");      // company 0 is never selected
     movement(1, dt(2024, 1, 15), "G", "2");      // already generated
@@ -172,7 +172,8 @@ TEST(Server, AMissingDatabaseFileIsAClearError) {
     appserver::Database::open(values);
     FAIL();
   } catch (const rtl::Exception& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("No existe la base de datos: /nonexistent/folder/none.db"));
+    EXPECT_EQ(e.message(),
+              QStringLiteral("No existe la base de datos: /nonexistent/folder/none.db"));
   }
 }
 

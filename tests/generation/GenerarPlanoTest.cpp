@@ -613,7 +613,8 @@ TEST_P(GenerationRun, ANameChangedDuringTheRunNamesNoRecordAndAFailedRunEndsItsS
   ASSERT_EQ(run(false), QString());
   ASSERT_TRUE(rename.done());
   const QStringList lines = linesOf(path);
-  EXPECT_EQ(lines.filter(QStringLiteral("SUELDO 2024-01")).size(), 5) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("SUELDO 2024-01")).size(), 5)
+      << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines.filter(QStringLiteral("PRIMA 2024-01")).size(), 5);
 
   dtm().QryNmConce->AfterOpen = [](db::TDataSet&) {

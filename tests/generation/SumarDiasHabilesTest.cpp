@@ -30,7 +30,7 @@ bool isWeekend(TDateTime day) {
   return fromSaturday == 0 || fromSaturday == 1;
 }
 
-using DayKind = std::function<const char *(TDateTime)>;
+using DayKind = std::function<const char*(TDateTime)>;
 
 // Weekdays are business days; Saturdays, Sundays and the holidays are not.
 DayKind workweek(std::initializer_list<TDateTime> holidays = {}) {
@@ -42,7 +42,7 @@ DayKind workweek(std::initializer_list<TDateTime> holidays = {}) {
   };
 }
 
-DayKind always(const char *kind) {
+DayKind always(const char* kind) {
   return [kind](TDateTime) { return kind; };
 }
 
@@ -76,14 +76,14 @@ protected:
   }
   ~SumarDiasHabilesTest() override { vcl::Application().SetTag(1); }
 
-  void takes(int company, int type, const char *diaToma) {
+  void takes(int company, int type, const char* diaToma) {
     db.exec(QStringLiteral("INSERT INTO NM_PARES (COD_EMPR, COD_PARE, DIA_TOMA) "
                            "VALUES (:E, :P, :D)"),
             {Variant::int16(company), Variant::int16(type), Variant(diaToma)});
   }
 
-  void days(int company, int type, TDateTime from, TDateTime to, const DayKind &kind,
-            const char *ini = "BI") {
+  void days(int company, int type, TDateTime from, TDateTime to, const DayKind& kind,
+            const char* ini = "BI") {
     for (TDateTime day = from; day <= to; day += 1)
       db.exec(QStringLiteral("INSERT INTO GN_CALEN (COD_EMPR, INI_TIPC, COD_TIPC, FEC_CALE, "
                              "TIP_DIAS, IND_LABO) VALUES (:E, :I, :T, :F, :D, 'S')"),
@@ -95,7 +95,7 @@ protected:
   TDateTime sumar(int days, TDateTime base) { return SumarDiasHabiles(freeQuery, days, base); }
 
   void expectLeftEmpty() {
-    SClientDataSet &q = qryGeneral();
+    SClientDataSet& q = qryGeneral();
     EXPECT_FALSE(q.Active());
     EXPECT_TRUE(q.SQL().isEmpty());
     EXPECT_TRUE(q.CommandText().isEmpty());
@@ -110,7 +110,7 @@ protected:
 
 TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   struct Case {
-    const char *name;
+    const char* name;
     int company, days;
     TDateTime base, expected;
   } cases[] = {
@@ -133,20 +133,20 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
       {"the last minute of a day", 1, 1, at(2024, 3, 1, 23, 59), at(2024, 3, 4)},
       {"no rows in the window from an afternoon", 1, 5, at(2030, 1, 1, 14), at(2030, 1, 6)},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     vcl::Application().SetTag(c.company);
     EXPECT_EQ(sumar(c.days, c.base), c.expected) << c.name;
   }
 }
 
 TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithTheWindowOfTheBasesDay) {
-  SClientDataSet &q = qryGeneral();
+  SClientDataSet& q = qryGeneral();
   QStringList lines;
   std::vector<std::pair<QString, Variant>> params;
   bool filteredAtOpen = true;
-  q.AfterOpen = [&](db::TDataSet &) {
+  q.AfterOpen = [&](db::TDataSet&) {
     lines = q.SQL();
-    for (const db::TParam &p : q.Params())
+    for (const db::TParam& p : q.Params())
       params.emplace_back(p.Name(), p.Value());
     filteredAtOpen = q.Filtered() || !q.Filter().isEmpty();
   };
@@ -171,7 +171,7 @@ TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithTheWindowOfTheBasesDay
   EXPECT_EQ(lines, statement);
   EXPECT_FALSE(filteredAtOpen);
   ASSERT_EQ(params.size(), 5u);
-  const std::pair<const char *, Variant> expected[] = {
+  const std::pair<const char*, Variant> expected[] = {
       {"CODEMPR", Variant::int32(1)},
       {"INITIPC", Variant("BI")},
       {"DIATOMA", Variant("C")},
@@ -186,7 +186,7 @@ TEST_P(SumarDiasHabilesTest, SendsTheCalendarStatementWithTheWindowOfTheBasesDay
 }
 
 TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
-  SClientDataSet &q = qryGeneral();
+  SClientDataSet& q = qryGeneral();
   q.SetSQL({QStringLiteral("SELECT 2 AS COD_TIPC")}); // left open and filtered by an earlier use
   q.SetFilter(QStringLiteral("COD_TIPC = 1"));
   q.SetFiltered(true);
@@ -212,7 +212,7 @@ public:
     rows.AddField({QStringLiteral("TIP_DIAS"), db::FieldType::String, 1, true, {}});
     rows.CreateDataSet();
   }
-  Calendar &day(Variant type, const char *kind) {
+  Calendar& day(Variant type, const char* kind) {
     rows.Append();
     rows.FieldByName(QStringLiteral("COD_TIPC")).SetValue(std::move(type));
     rows.FieldByName(QStringLiteral("TIP_DIAS")).SetValue(Variant(kind));

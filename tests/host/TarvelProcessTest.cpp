@@ -257,8 +257,8 @@ TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports
   env.insert(QStringLiteral("KILL_BEFORE_RENAME_TO"), QStringLiteral("/marzo.txt"));
   // Under the address sanitizer the preloaded library comes before its runtime, which it allows
   // only when told.
-  env.insert(QStringLiteral("ASAN_OPTIONS"),
-             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                 QStringLiteral(":verify_asan_link_order=0"));
   QProcess killed;
   start(killed, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
         scene.dir.path(), env);
@@ -368,8 +368,8 @@ protected:
 
   // The fixture's pending movements of March, and those added here.
   std::vector<Line> pending() const {
-    std::vector<Line> lines = {{"51050601", "D", 123456}, {"25050501", "C", 100000},
-                               {"51050601", "D", 5}};
+    std::vector<Line> lines = {
+        {"51050601", "D", 123456}, {"25050501", "C", 100000}, {"51050601", "D", 5}};
     lines.insert(lines.end(), std::begin(march), std::end(march));
     return lines;
   }
@@ -433,8 +433,8 @@ TEST_F(Review, PrintsTheTotalsOfTheFileItWroteAsideAndMarksNothing) {
   EXPECT_EQ(states(scene.db), untouched() + added);
   // The export tells the same in its output.
   const Outcome exported = scene.exportMarch();
-  EXPECT_TRUE(
-      exported.out.contains(QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
+  EXPECT_TRUE(exported.out.contains(
+      QStringLiteral("\n1 valor no cabía en su columna y se cortó (COD_CUEN).\n")))
       << exported.out.toStdString();
 }
 
@@ -472,7 +472,8 @@ TEST_F(Review, ExitsWithFiveWhenDebitsAndCreditsDifferAndGivesTheTableAsCsv) {
                                     "25050501,0.00,1000.00\n"
                                     "51050601,1234.61,0.00\n"
                                     "5105060199999999,0.00,234.61\n"));
-  EXPECT_TRUE(run.err.contains(QStringLiteral("Diferencia (débitos - créditos): 0.01\n"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Diferencia (débitos - créditos): 0.01\n")))
+      << run.err.toStdString();
 }
 
 // "verificar" on what the export wrote, then on the same file spoilt, with a leftover beside it.
@@ -483,7 +484,8 @@ TEST(TarvelVerify, ExitsWithZeroFiveOrSixAndShowsWhereTheFileIsWrong) {
   const QStringList verify = {QStringLiteral("verificar"), scene.output};
   Outcome check = runTarvel(verify, scene.dir.path());
   EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-  EXPECT_TRUE(check.out.endsWith(QStringLiteral("El archivo tiene la forma del plano y cuadra.\n")));
+  EXPECT_TRUE(
+      check.out.endsWith(QStringLiteral("El archivo tiene la forma del plano y cuadra.\n")));
 
   QFile file(scene.output);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));

@@ -33,19 +33,19 @@
 #include "tests/support/PumpProbe.h"
 #include "tests/support/TestDatabase.h"
 
-void PrintTo(const QString &text, std::ostream *out) {
+void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
-void PrintTo(const QStringList &list, std::ostream *out) {
+void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
 }
 
 namespace {
 
 // Opened once and never closed: Qt keeps the module's meta-objects registered for the process.
-void *library() {
-  static void *handle = [] {
-    void *h = dlopen(QNMDALVO_PATH, RTLD_NOW | RTLD_LOCAL);
+void* library() {
+  static void* handle = [] {
+    void* h = dlopen(QNMDALVO_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!h)
       throw std::runtime_error(dlerror());
     return h;
@@ -53,8 +53,8 @@ void *library() {
   return handle;
 }
 
-template <typename F> F resolve(const char *name) {
-  void *symbol = dlsym(library(), name);
+template <typename F> F resolve(const char* name) {
+  void* symbol = dlsym(library(), name);
   if (!symbol)
     throw std::runtime_error(std::string("no entry point ") + name);
   return reinterpret_cast<F>(symbol);
@@ -77,26 +77,26 @@ struct Module {
   ENTRY(getServerPublicTW);
 };
 
-const Module &module() {
+const Module& module() {
   static const Module m;
   return m;
 }
 
-const char16_t *z(const QString &text) {
-  return reinterpret_cast<const char16_t *>(text.utf16());
+const char16_t* z(const QString& text) {
+  return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
 // Arguments 2 to 9 of a load; null stands for a null string.
-using LoadArgs = std::array<const char16_t *, 8>;
+using LoadArgs = std::array<const char16_t*, 8>;
 
-WId loadW(std::int32_t first, const LoadArgs &a) {
+WId loadW(std::int32_t first, const LoadArgs& a) {
   return module().QOpLoadDllW(first, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
 
 // The caller's wide strings, freed by the caller after the call: the module keeps copies.
 class CallerStrings {
 public:
-  explicit CallerStrings(const LoadArgs &a) {
+  explicit CallerStrings(const LoadArgs& a) {
     for (size_t i = 0; i < a.size(); ++i)
       s[i] = a[i] ? rtl::sysAllocString(QString::fromUtf16(a[i])) : nullptr;
   }
@@ -107,7 +107,7 @@ public:
   std::array<rtl::BSTR, 8> s{};
 };
 
-WId loadBstr(std::int32_t first, const LoadArgs &a) {
+WId loadBstr(std::int32_t first, const LoadArgs& a) {
   CallerStrings c(a);
   return module().QOpLoadDll(first, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7]);
 }
@@ -115,16 +115,16 @@ WId loadBstr(std::int32_t first, const LoadArgs &a) {
 void ensureApplication() {
   static int argc = 1;
   static char name[] = "entry-points";
-  static char *argv[] = {name, nullptr};
+  static char* argv[] = {name, nullptr};
   if (!QApplication::instance())
     new QApplication(argc, argv);
 }
 
-TFrmFormaProcesos *formOf(WId handle) {
-  return qobject_cast<TFrmFormaProcesos *>(QWidget::find(handle));
+TFrmFormaProcesos* formOf(WId handle) {
+  return qobject_cast<TFrmFormaProcesos*>(QWidget::find(handle));
 }
 
-QString bstrValue(void (*getter)(rtl::BSTR *)) {
+QString bstrValue(void (*getter)(rtl::BSTR*)) {
   rtl::BSTR s = nullptr;
   getter(&s);
   const QString value = rtl::fromBstr(s);
@@ -143,7 +143,7 @@ protected:
   void TearDown() override { module().QOpUnLoadDll(); }
 
   // A load that connects to the test database, the rest of the arguments as given.
-  LoadArgs connecting(const char16_t *extra = u"", const char16_t *versionFecha = u"") const {
+  LoadArgs connecting(const char16_t* extra = u"", const char16_t* versionFecha = u"") const {
     return {u"sqlite", z(alias), u"servidor", u"usuario", u"clave", u"1", extra, versionFecha};
   }
 
@@ -152,21 +152,23 @@ protected:
 };
 
 struct LoadVariant {
-  const char *name;
-  WId (*load)(std::int32_t, const LoadArgs &);
+  const char* name;
+  WId (*load)(std::int32_t, const LoadArgs&);
 };
 
-void PrintTo(const LoadVariant &v, std::ostream *out) { *out << v.name; }
+void PrintTo(const LoadVariant& v, std::ostream* out) {
+  *out << v.name;
+}
 
 class Load : public EntryPoints, public ::testing::WithParamInterface<LoadVariant> {
 protected:
-  WId load(const LoadArgs &a, std::int32_t first = 0) { return GetParam().load(first, a); }
+  WId load(const LoadArgs& a, std::int32_t first = 0) { return GetParam().load(first, a); }
 };
 
 INSTANTIATE_TEST_SUITE_P(BothConventions, Load,
                          ::testing::Values(LoadVariant{"WideZ", loadW},
                                            LoadVariant{"Bstr", loadBstr}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(Load, StoresEveryArgumentAndReturnsTheFormsWindow) {
   gStCodiUsua = QStringLiteral("ADMIN");
@@ -192,7 +194,7 @@ TEST_P(Load, StoresEveryArgumentAndReturnsTheFormsWindow) {
   EXPECT_EQ(gStCodiUsua, "ADMIN"); // the host's, not the module's
   EXPECT_EQ(gStNombProg, "QNmDalvo");
 
-  TFrmFormaProcesos *form = formOf(handle);
+  TFrmFormaProcesos* form = formOf(handle);
   ASSERT_NE(form, nullptr);
   EXPECT_STREQ(form->metaObject()->className(), "TFrmNmDalvo");
   EXPECT_EQ(form->objectName(), "FrmNmDalvo");
@@ -210,7 +212,7 @@ TEST_P(Load, NullArgumentsReadAsEmptyText) {
   const WId handle =
       load({nullptr, z(alias), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
 
-  for (const QString *v : {&gStProtocolo, &gStParSrv, &gStParUsu, &gStParPas, &gStParEmp,
+  for (const QString* v : {&gStProtocolo, &gStParSrv, &gStParUsu, &gStParPas, &gStParEmp,
                            &gStParHpv, &gStVersionCliente, &gStFechaCliente})
     EXPECT_EQ(*v, QString());
   EXPECT_EQ(gSlParams, QStringList{QStringLiteral("previo")}); // no text, no parse
@@ -235,7 +237,7 @@ TEST_P(Load, FailedFormCreationPropagatesAndUnloadCleansUp) {
 }
 
 TEST_P(Load, BlankExtraParametersAreNotParsed) {
-  for (const char16_t *blank : {u"", u"   ", u" \t\r\n\x01 "}) {
+  for (const char16_t* blank : {u"", u"   ", u" \t\r\n\x01 "}) {
     SCOPED_TRACE(QString::fromUtf16(blank).toStdString());
     gSlParams = {QStringLiteral("previo")};
     load(connecting(blank));
@@ -254,9 +256,9 @@ TEST_P(Load, ExtraParametersAreParsedWhenNotBlank) {
 
 TEST_P(Load, ClientVersionAndDateSplitAtTheFirstSemicolon) {
   struct Case {
-    const char16_t *text;
-    const char *version;
-    const char *date;
+    const char16_t* text;
+    const char* version;
+    const char* date;
   };
   const Case cases[] = {{u"3.2.1;2024-05-06", "3.2.1", "2024-05-06"},
                         {u"3.2.1", "3.2.1", ""},
@@ -264,7 +266,7 @@ TEST_P(Load, ClientVersionAndDateSplitAtTheFirstSemicolon) {
                         {u";2024-05-06", "", "2024-05-06"},
                         {u"3.2.1;", "3.2.1", ""},
                         {u"3;2024;extra", "3", "2024;extra"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
     gStFechaCliente = QStringLiteral("previo");
     load(connecting(u"", c.text));
@@ -275,7 +277,7 @@ TEST_P(Load, ClientVersionAndDateSplitAtTheFirstSemicolon) {
 }
 
 TEST_F(EntryPoints, ResizesReachTheForm) {
-  QWidget *form = formOf(loadW(0, connecting()));
+  QWidget* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->size(), QSize(646, 580));
 
@@ -288,20 +290,20 @@ TEST_F(EntryPoints, ResizesReachTheForm) {
 }
 
 TEST_F(EntryPoints, CambiarTamanoWConvertsBothTextsBeforeResizing) {
-  QWidget *form = formOf(loadW(0, connecting()));
+  QWidget* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   struct Case {
-    const char *ancho;
-    const char *alto;
-    const char *named; // the text the conversion error names
+    const char* ancho;
+    const char* alto;
+    const char* named; // the text the conversion error names
   };
-  for (const Case &c : {Case{"ancho", "alto", "ancho"}, Case{"800", "6 10", "6 10"},
+  for (const Case& c : {Case{"ancho", "alto", "ancho"}, Case{"800", "6 10", "6 10"},
                         Case{"", "610", ""}, Case{"99999999999", "610", "99999999999"}}) {
     SCOPED_TRACE(c.ancho);
     try {
       module().CambiarTamanoW(QString::fromUtf8(c.ancho), QString::fromUtf8(c.alto));
       ADD_FAILURE() << "no conversion error";
-    } catch (const rtl::Exception &e) {
+    } catch (const rtl::Exception& e) {
       EXPECT_TRUE(e.message().contains(QStringLiteral("'%1'").arg(c.named))) << e.what();
     }
     EXPECT_EQ(form->size(), QSize(646, 580));
@@ -312,7 +314,7 @@ TEST_F(EntryPoints, ResizesWithoutAFormDoNothing) {
   module().CambiarAltura(100);
   module().CambiarTamano(100, 100);
   module().CambiarTamanoW(QStringLiteral("100"), QStringLiteral("100"));
-  QWidget *form = formOf(loadW(0, connecting()));
+  QWidget* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->size(), QSize(646, 580));
   module().QOpUnLoadDll();
@@ -323,7 +325,7 @@ TEST_F(EntryPoints, ResizesWithoutAFormDoNothing) {
 class CloseSpy : public QObject {
 public:
   bool closed = false;
-  bool eventFilter(QObject *, QEvent *e) override {
+  bool eventFilter(QObject*, QEvent* e) override {
     closed = closed || e->type() == QEvent::Close;
     return false;
   }
@@ -347,14 +349,14 @@ TEST_F(EntryPoints, UnloadClosesAndDestroysTheFormAndASecondUnloadDoesNothing) {
 }
 
 struct Getter {
-  const char *name;
-  void (*bstr)(rtl::BSTR *);
-  const char16_t *(*wide)(const char16_t **);
+  const char* name;
+  void (*bstr)(rtl::BSTR*);
+  const char16_t* (*wide)(const char16_t**);
   QString expected;
 };
 
 std::vector<Getter> getters() {
-  const Module &m = module();
+  const Module& m = module();
   return {
       {"GuidNet", m.getServerGuidNet, m.getServerGuidNetW,
        QStringLiteral("{213AC2A0-D7E9-4DB5-A260-F362A002FAF8}")},
@@ -364,7 +366,7 @@ std::vector<Getter> getters() {
 }
 
 TEST_F(EntryPoints, BstrGettersReplaceTheCallersString) {
-  for (const Getter &g : getters()) {
+  for (const Getter& g : getters()) {
     SCOPED_TRACE(g.name);
     rtl::BSTR s = rtl::sysAllocString(QStringLiteral("previo"));
     g.bstr(&s); // releases "previo" (a leak or double free shows under the sanitizers)
@@ -381,15 +383,15 @@ TEST_F(EntryPoints, BstrGettersReplaceTheCallersString) {
 }
 
 TEST_F(EntryPoints, WideGettersReturnOneStableAddress) {
-  for (const Getter &g : getters()) {
+  for (const Getter& g : getters()) {
     SCOPED_TRACE(g.name);
-    const char16_t *v = nullptr;
-    const char16_t *result = g.wide(&v);
+    const char16_t* v = nullptr;
+    const char16_t* result = g.wide(&v);
     EXPECT_EQ(v, result);
     EXPECT_EQ(QString::fromUtf16(result), g.expected);
     loadW(0, connecting());
     module().QOpUnLoadDll();
-    const char16_t *again = nullptr;
+    const char16_t* again = nullptr;
     EXPECT_EQ(g.wide(&again), result);
     EXPECT_EQ(again, result);
     EXPECT_EQ(g.wide(nullptr), result);
@@ -403,23 +405,23 @@ TEST_F(EntryPoints, PublicKeyTokenIsSixteenLowerCaseHexDigits) {
     EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')) << token.toStdString();
 }
 
-template <typename W> W *child(QWidget *form, const char *name) {
-  W *w = form->findChild<W *>(QLatin1String(name));
+template <typename W> W* child(QWidget* form, const char* name) {
+  W* w = form->findChild<W*>(QLatin1String(name));
   if (!w)
     ADD_FAILURE() << "no " << name;
   return w;
 }
 
 TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
-  auto *form = formOf(loadW(0, connecting()));
+  auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(),
             "GESTIÓN Y ADMON DE REC. HUMANOS - Interfaz Contable Con ERP CORVANTIS");
   EXPECT_EQ(form->LblTitulo->text(), "Interfaz Contable ERP Corvantis");
 
   struct Place {
-    const char *name;
-    const char *parent;
+    const char* name;
+    const char* parent;
     QRect geometry; // an empty size: the control sizes itself to its caption
   };
   const Place places[] = {
@@ -444,14 +446,14 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
       {"BitBtnCancela", "PnlOkCancel", {96, 32, 0, 0}},
       {"BitBtnAyuda", "PnlOkCancel", {184, 32, 0, 0}},
   };
-  for (const Place &p : places) {
+  for (const Place& p : places) {
     SCOPED_TRACE(p.name);
-    QWidget *w = child<QWidget>(form, p.name);
+    QWidget* w = child<QWidget>(form, p.name);
     if (!w)
       continue;
-    QWidget *parent = std::string_view(p.parent) == "ScBFrmClient"
+    QWidget* parent = std::string_view(p.parent) == "ScBFrmClient"
                           ? form->ScBFrmClient
-                          : form->findChild<QWidget *>(QLatin1String(p.parent));
+                          : form->findChild<QWidget*>(QLatin1String(p.parent));
     EXPECT_EQ(w->parentWidget(), parent);
     EXPECT_EQ(w->pos(), p.geometry.topLeft());
     if (p.geometry.width() > 0) {
@@ -464,15 +466,15 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
 
   EXPECT_EQ(child<QGroupBox>(form, "GroupBox1")->title(), "Generación plano interfaz contable");
   struct Caption {
-    const char *name;
-    const char *text;
+    const char* name;
+    const char* text;
   };
-  for (const Caption &c :
+  for (const Caption& c :
        {Caption{"LblFechaInicial", "Fecha Inicial"}, Caption{"LblFechaFinal", "Fecha Final"},
         Caption{"LblTipDoc", "Tipo Documento"}, Caption{"Label2", "Concepto Doc."},
         Caption{"LblRegs", "Nro Regs."}})
     EXPECT_EQ(child<QLabel>(form, c.name)->text(), c.text) << c.name;
-  auto *chk = child<QCheckBox>(form, "ChkBasRete");
+  auto* chk = child<QCheckBox>(form, "ChkBasRete");
   EXPECT_EQ(chk->text(), "Bases de retención");
   EXPECT_FALSE(chk->isChecked());
   EXPECT_EQ(child<QLineEdit>(form, "EdTipDoc")->maxLength(), 4);
@@ -481,7 +483,7 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
 
 // The grid is anchored left, top and right; the criteria group is not.
 TEST_F(EntryPoints, GridWidensWithTheForm) {
-  auto *form = formOf(loadW(0, connecting()));
+  auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   form->show();
   module().CambiarTamano(846, 620);
@@ -494,26 +496,26 @@ TEST_F(EntryPoints, GridWidensWithTheForm) {
 }
 
 TEST_F(EntryPoints, FormShowsHelpTextsInTheStatusLineAndKeepsTheTabOrder) {
-  auto *form = formOf(loadW(0, connecting()));
+  auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   const QString inicio = QStringLiteral("Fecha inicio movimiento contable");
   const QString fin = QStringLiteral("Fecha final movimiento contable");
   struct Help {
-    const char *name;
+    const char* name;
     QString text;
   };
-  for (const Help &h :
+  for (const Help& h :
        {Help{"LblFechaInicial", inicio}, Help{"EdFechaInicial", inicio}, Help{"QsFecha1", inicio},
         Help{"LblFechaFinal", fin}, Help{"EdFechaFinal", fin}, Help{"QsFecha2", fin},
         Help{"ChkBasRete", QStringLiteral("Llevar valor  base concepto de retención")}}) {
-    QWidget *w = child<QWidget>(form, h.name);
+    QWidget* w = child<QWidget>(form, h.name);
     EXPECT_EQ(w->statusTip(), h.text) << h.name;
     EXPECT_EQ(w->toolTip(), QString()) << h.name;
   }
 
   // The criteria take the tab in this order, before anything else of the group.
   QStringList order;
-  QWidget *w = child<QWidget>(form, "EdFechaInicial");
+  QWidget* w = child<QWidget>(form, "EdFechaInicial");
   for (int steps = 0; order.size() < 5 && steps < 100; ++steps, w = w->nextInFocusChain())
     if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget()->objectName() == "GroupBox1")
       order << w->objectName();
@@ -522,10 +524,10 @@ TEST_F(EntryPoints, FormShowsHelpTextsInTheStatusLineAndKeepsTheTabOrder) {
 }
 
 TEST_F(EntryPoints, GridAndQueryButtonWorkOnTheMovementDataset) {
-  auto *form = formOf(loadW(0, connecting()));
+  auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
-  auto *model =
-      qobject_cast<db::DataSetTableModel *>(child<QTableView>(form, "DbgrNmDcmo")->model());
+  auto* model =
+      qobject_cast<db::DataSetTableModel*>(child<QTableView>(form, "DbgrNmDcmo")->model());
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->objectName(), "DsNmNcmov");
   ASSERT_NE(model->DataSet(), nullptr);
@@ -538,7 +540,7 @@ TEST_F(EntryPoints, GridAndQueryButtonWorkOnTheMovementDataset) {
                          "OBS_ERVA", "EST_MOVI"}));
 }
 
-void addMovement(TestDatabase &db, int day, const char *cuenta, double valor, const char *nat) {
+void addMovement(TestDatabase& db, int day, const char* cuenta, double valor, const char* nat) {
   db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CONT, COD_IPRO, TIP_CONT, "
                          "COD_CONC, COD_CCOS, COD_TERC, COD_CUEN, NAT_TRAN, VAL_BASE, VAL_TRAN, "
                          "EST_MOVI) VALUES (1, :F, 10, 1, 'N', 5, 100, 79123456, :C, :N, 0, :V, "
@@ -555,12 +557,12 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
   addMovement(database, 20, "250505", 1200000, "C");
   QWidget host;
   host.resize(646, 580);
-  auto *form = formOf(loadW(0, connecting()));
+  auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   form->setParent(&host);
   form->setGeometry(host.rect());
 
-  auto *movements = dynamic_cast<SClientDataSet *>(form->QSDBQbe1->Dataset());
+  auto* movements = dynamic_cast<SClientDataSet*>(form->QSDBQbe1->Dataset());
   ASSERT_NE(movements, nullptr);
   movements->Params().ParamByName(QStringLiteral("FECINIC")).SetValue(dt(2024, 3, 1));
   movements->Params().ParamByName(QStringLiteral("FECFINA")).SetValue(dt(2024, 3, 31));
@@ -576,7 +578,7 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
   EXPECT_EQ(child<QTableView>(form, "DbgrNmDcmo")->model()->rowCount(), 3);
   EXPECT_EQ(child<QLabel>(form, "LblRegs")->text(), "Registros Seleccionados 3");
   // Amounts as money, the data unchanged, and the totals of what the grid lists below it.
-  const QAbstractItemModel *grid = child<QTableView>(form, "DbgrNmDcmo")->model();
+  const QAbstractItemModel* grid = child<QTableView>(form, "DbgrNmDcmo")->model();
   const int valTran = movements->FieldByName(QStringLiteral("VAL_TRAN")).Index();
   EXPECT_EQ(grid->index(0, valTran).data().toString(), "1,250,000.00");
   EXPECT_EQ(grid->index(1, valTran).data().toString(), "50,000.00");
@@ -589,7 +591,7 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
   QApplication::processEvents();
   const QPixmap picture = host.grab();
   EXPECT_EQ(picture.size(), host.size());
-  if (const char *file = std::getenv("QNMDALVO_CAPTURA")) {
+  if (const char* file = std::getenv("QNMDALVO_CAPTURA")) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
   }
   movements->Close();
@@ -597,12 +599,12 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
             "0 movimientos    Débitos: 0.00    Créditos: 0.00");
   // The host window owns the form now; unloading must still free it first.
   module().QOpUnLoadDll();
-  EXPECT_EQ(host.findChild<QWidget *>(QStringLiteral("FrmNmDalvo")), nullptr);
+  EXPECT_EQ(host.findChild<QWidget*>(QStringLiteral("FrmNmDalvo")), nullptr);
 }
 
 // Counts how often an object is destroyed.
 struct Destructions {
-  explicit Destructions(QObject *object) {
+  explicit Destructions(QObject* object) {
     if (object)
       QObject::connect(object, &QObject::destroyed, [this] { ++count; });
   }
@@ -628,15 +630,14 @@ protected:
     vcl::SetDialogProvider(nullptr);
   }
 
-  TFrmFormaProcesos *load() {
+  TFrmFormaProcesos* load() {
     const appserver::ConnectionValues v = database.connectionValues();
-    return formOf(loadW(0, {z(v.protocol), z(v.alias), z(v.server), z(v.user), z(v.password),
-                            u"1", u"", u""}));
+    return formOf(loadW(
+        0, {z(v.protocol), z(v.alias), z(v.server), z(v.user), z(v.password), u"1", u"", u""}));
   }
 
   long long pending() {
-    return database
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'"))
+    return database.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'P'"))
         .toInt64();
   }
 
@@ -652,35 +653,37 @@ protected:
 
 TEST_P(UnloadDuringARun, StopsTheRunMarksNothingAndFreesBothOnce) {
   const struct {
-    const char *name;
+    const char* name;
     int afterRecords;
   } cases[] = {{"BeforeTheFirstRecord", 0}, {"InTheMiddle", 2}, {"AfterTheLast", 5}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget host;
-    TFrmFormaProcesos *loaded = load();
+    TFrmFormaProcesos* loaded = load();
     ASSERT_NE(loaded, nullptr);
     loaded->setParent(&host); // embedded, as the host shows it
     host.show();
     QPointer<QWidget> form = loaded;
-    auto *grid = form->findChild<QTableView *>(QStringLiteral("DbgrNmDcmo"));
-    auto *movements = qobject_cast<db::DataSetTableModel *>(grid->model())->DataSet();
-    QPointer<QObject> dataModule = dynamic_cast<QObject *>(movements)->parent();
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DbgrNmDcmo"));
+    auto* movements = qobject_cast<db::DataSetTableModel*>(grid->model())->DataSet();
+    QPointer<QObject> dataModule = dynamic_cast<QObject*>(movements)->parent();
     ASSERT_NE(dataModule, nullptr);
     Destructions formGone(form), dataModuleGone(dataModule);
-    form->findChild<QLineEdit *>(QStringLiteral("EdFechaInicial"))->setText("01/03/2024");
-    form->findChild<QLineEdit *>(QStringLiteral("EdFechaFinal"))->setText("31/03/2024");
+    form->findChild<QLineEdit*>(QStringLiteral("EdFechaInicial"))->setText("01/03/2024");
+    form->findChild<QLineEdit*>(QStringLiteral("EdFechaFinal"))->setText("31/03/2024");
     loaded->QSDBQbe1->click();
     ASSERT_EQ(movements->RecordCount(), 5);
 
     bool aliveAfterUnload = false;
-    PumpProbe probe([&] { return PumpProbe::builtRecords() >= c.afterRecords; }, [&] {
-      module().QOpUnLoadDll();
-      module().QOpUnLoadDll(); // a second one, still inside the run
-      aliveAfterUnload = !form.isNull() && !dataModule.isNull();
-      // A load before the run has returned would have its objects freed by this unload.
-      EXPECT_THROW(load(), rtl::Exception);
-    });
+    PumpProbe probe([&] { return PumpProbe::builtRecords() >= c.afterRecords; },
+                    [&] {
+                      module().QOpUnLoadDll();
+                      module().QOpUnLoadDll(); // a second one, still inside the run
+                      aliveAfterUnload = !form.isNull() && !dataModule.isNull();
+                      // A load before the run has returned would have its objects freed by this
+                      // unload.
+                      EXPECT_THROW(load(), rtl::Exception);
+                    });
     loaded->BitBtnAcepta->click();
 
     ASSERT_TRUE(probe.ran());
@@ -692,7 +695,7 @@ TEST_P(UnloadDuringARun, StopsTheRunMarksNothingAndFreesBothOnce) {
     EXPECT_EQ(PumpProbe::builtRecords(), -1); // the progress window is gone too
     EXPECT_EQ(pending(), 5);
     EXPECT_LE(fileLines(), c.afterRecords); // the build went no further
-    EXPECT_EQ(host.findChildren<QWidget *>().size(), 0);
+    EXPECT_EQ(host.findChildren<QWidget*>().size(), 0);
 
     module().QOpUnLoadDll(); // nothing left to unload
     dialogs.messages.clear();

@@ -10,17 +10,17 @@
 #include "host/forms/HostVariables.h"
 
 // Readable failure messages for texts and lists.
-void PrintTo(const QString &text, std::ostream *out) {
+void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
 namespace {
 
 struct Case {
-  const char *name;
-  const char *text;
-  std::vector<const char *> list;
-  const char *condition;
+  const char* name;
+  const char* text;
+  std::vector<const char*> list;
+  const char* condition;
 };
 
 const Case kCases[] = {
@@ -54,16 +54,16 @@ const Case kCases[] = {
     {"lone quote at the end", "uno \"", {"uno", ""}, ""},
 };
 
-QStringList listOf(const std::vector<const char *> &entries) {
+QStringList listOf(const std::vector<const char*>& entries) {
   QStringList list;
-  for (const char *entry : entries)
+  for (const char* entry : entries)
     list.append(QString::fromUtf8(entry));
   return list;
 }
 
 TEST(SepararParametros, SplitsEntriesAndTakesOutTheCondition) {
   // Run in sequence on the host variable itself: each run must start from a new list.
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     gStParHpv = QString::fromUtf8(c.text);
     SepararParametros(gStParHpv);
@@ -91,9 +91,9 @@ TEST(SepararParametros, ParsesTextsBeyondSixteenBitPositions) {
 }
 
 // Runs of characters between blanks and double quotes: what a parse may neither lose nor invent.
-std::vector<QString> tokensOf(const QStringList &texts) {
+std::vector<QString> tokensOf(const QStringList& texts) {
   std::vector<QString> tokens;
-  for (const QString &text : texts) {
+  for (const QString& text : texts) {
     QString token;
     for (QChar c : text + QChar(u' ')) {
       if (c.unicode() > 32 && c != u'"') {
@@ -110,14 +110,14 @@ std::vector<QString> tokensOf(const QStringList &texts) {
 
 // Words, phrases, stray quotes and blanks without the letter a, plus at most one word that has
 // it: so at most one entry can begin with AND and no entry is dropped.
-QString randomText(std::mt19937 &rng) {
-  const auto pick = [&rng](const auto &options) {
+QString randomText(std::mt19937& rng) {
+  const auto pick = [&rng](const auto& options) {
     return options[std::uniform_int_distribution<size_t>(0, std::size(options) - 1)(rng)];
   };
-  const char *const words[] = {"b", "cd", "x=1", "0.9", "e\tz", "y\x01y", "<>", "dd"};
-  const char *const quotes[] = {"\"", "\"b cd\"", "\" x \"", "\"\""};
-  const char *const blanks[] = {"", " ", "   ", "\t ", " \t", "\x01 "};
-  const char *const aWords[] = {"and", "AND", "Andes", "aNd", "an"};
+  const char* const words[] = {"b", "cd", "x=1", "0.9", "e\tz", "y\x01y", "<>", "dd"};
+  const char* const quotes[] = {"\"", "\"b cd\"", "\" x \"", "\"\""};
+  const char* const blanks[] = {"", " ", "   ", "\t ", " \t", "\x01 "};
+  const char* const aWords[] = {"and", "AND", "Andes", "aNd", "an"};
 
   const int pieces = std::uniform_int_distribution<int>(0, 20)(rng);
   const int aAt = std::uniform_int_distribution<int>(-pieces, pieces)(rng);
@@ -143,7 +143,7 @@ TEST(SepararParametros, RandomTextsLoseNoWord) {
       entries.append(source);
     ASSERT_EQ(tokensOf(entries), tokensOf({text}));
     ASSERT_TRUE(source.isEmpty() || source.startsWith(QStringLiteral("and"), Qt::CaseInsensitive));
-    for (const QString &entry : gSlParams) {
+    for (const QString& entry : gSlParams) {
       ASSERT_FALSE(entry.startsWith(QStringLiteral("and"), Qt::CaseInsensitive))
           << entry.toStdString();
       ASSERT_TRUE(entry.isEmpty() || (entry.front().unicode() > 32 && entry.back().unicode() > 32));

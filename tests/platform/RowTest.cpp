@@ -86,8 +86,9 @@ TEST(Row, RowsAroundThePackingRoomComeBackWhole) {
       {"OneByteTextPastTheRoom", {Variant(repeated("a", 4100))}},
       {"WideTextFillingTheRoom", {Variant(repeated("€", 2045))}},
       {"WideTextPastTheRoom", {Variant(repeated("€", 2050))}},
-      {"BlanksAroundTexts", {Variant(QStringLiteral("   x   ")), Variant(repeated(" ", 1500)),
-                             Variant(QStringLiteral("€  "))}},
+      {"BlanksAroundTexts",
+       {Variant(QStringLiteral("   x   ")), Variant(repeated(" ", 1500)),
+        Variant(QStringLiteral("€  "))}},
       {"SixtyFourValues", std::vector<Variant>(64, Variant(QStringLiteral("5105 ")))},
       {"SixtyFiveValues", std::vector<Variant>(65, Variant::int16(-3))},
   };

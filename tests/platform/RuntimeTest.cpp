@@ -61,10 +61,12 @@ TEST(FormatFloat, GroupsAndRoundsWithTheUserSeparators) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.value));
     formatSettings() = saved;
-    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.dotAndComma));
+    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value),
+              QString::fromLatin1(c.dotAndComma));
     formatSettings().decimalSeparator = u',';
     formatSettings().thousandSeparator = u'.';
-    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.commaAndDot));
+    EXPECT_EQ(formatFloat(QString::fromLatin1(c.format), c.value),
+              QString::fromLatin1(c.commaAndDot));
   }
   formatSettings() = saved;
 }

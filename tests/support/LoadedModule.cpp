@@ -43,6 +43,12 @@ LoadedModule::~LoadedModule() {
   vcl::SetDialogProvider(nullptr);
 }
 
-TDtmNmDalvo& LoadedModule::dtm() { return *DtmNmDalvo; }
-TFrmNmDalvo& LoadedModule::form() { return *FrmNmDalvo; }
-appserver::AppServer& LoadedModule::server() { return FrmNmDalvo->DCOMCnction->Server(); }
+TDtmNmDalvo& LoadedModule::dtm() {
+  return *DtmNmDalvo;
+}
+TFrmNmDalvo& LoadedModule::form() {
+  return *FrmNmDalvo;
+}
+appserver::AppServer& LoadedModule::server() {
+  return FrmNmDalvo->DCOMCnction->Server();
+}

@@ -235,7 +235,8 @@ void PostgresServer::createTemplate() {
 
 QString PostgresServer::createDatabase() {
   // Test programs run side by side on one cluster: the process id keeps their names apart.
-  const QString name = QStringLiteral("prueba_%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
+  const QString name =
+      QStringLiteral("prueba_%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
   admin_->execute(
       QStringLiteral("CREATE DATABASE %1 TEMPLATE tarvel_plantilla OWNER %2").arg(name, user()));
   return name;

@@ -31,14 +31,14 @@ protected:
     module.emplace(db);
   }
 
-  void entity(int company, const char *kind, int code) {
+  void entity(int company, const char* kind, int code) {
     db.exec(QStringLiteral("INSERT INTO NM_BEPRO (COD_EMPR, IND_PROV, COD_PROV, NOM_PROV) "
                            "VALUES (:E, :I, :C, 'ENTIDAD')"),
             {Variant::int16(company), Variant(kind), Variant::int16(code)});
   }
 
   // A free statement on the form's connection; its parameters are inputs of no declared type.
-  std::unique_ptr<SClientDataSet> freeQuery(const QString &sql) {
+  std::unique_ptr<SClientDataSet> freeQuery(const QString& sql) {
     auto q = std::make_unique<SClientDataSet>(QStringLiteral("QryPrueba"));
     q->ProviderName = QStringLiteral("DtsPGeneral");
     q->RemoteServer = module->form().DCOMCnction;
@@ -46,14 +46,14 @@ protected:
     return q;
   }
 
-  int requests(const char *provider) {
+  int requests(const char* provider) {
     return module->requests.count(QString::fromLatin1(provider));
   }
 
-  static QString failureOf(SClientDataSet &q, const std::vector<Variant> &values) {
+  static QString failureOf(SClientDataSet& q, const std::vector<Variant>& values) {
     try {
       AbrirConsulta(q, values);
-    } catch (const rtl::Exception &e) {
+    } catch (const rtl::Exception& e) {
       return e.message();
     }
     return {};
@@ -64,7 +64,7 @@ protected:
 };
 
 struct Assignment {
-  const char *name;
+  const char* name;
   FieldType declared;
   Variant value;
   FieldType type; // declared type afterwards
@@ -72,7 +72,7 @@ struct Assignment {
   Variant held;
 };
 
-void expectAssigned(const Assignment &c, const db::TParam &p) {
+void expectAssigned(const Assignment& c, const db::TParam& p) {
   EXPECT_EQ(p.DataType(), c.type) << c.name;
   EXPECT_EQ(p.Value().kind(), c.kind) << c.name;
   EXPECT_TRUE(p.Value() == c.held) << c.name << ": " << p.Value().toString().toStdString();
@@ -99,7 +99,7 @@ TEST_P(AbrirConsultaTest, ConvertsByTheDeclaredType) {
       {"date-time from an integer", FieldType::DateTime, Variant::int32(45000), FieldType::DateTime,
        VarKind::Date, Variant::date(45000)},
   };
-  for (const Assignment &c : cases) {
+  for (const Assignment& c : cases) {
     auto q = freeQuery(QStringLiteral("SELECT :P1 AS V"));
     q->Params()[0].SetDataType(c.declared);
     AbrirConsulta(*q, {c.value});
@@ -144,7 +144,7 @@ TEST_P(AbrirConsultaTest, OtherDeclaredTypesConvertByTheKindOfTheValue) {
       {"Boolean parameter, Boolean value", FieldType::Boolean, Variant(false), FieldType::Boolean,
        VarKind::Boolean, Variant(false)},
   };
-  for (const Assignment &c : cases) {
+  for (const Assignment& c : cases) {
     auto q = freeQuery(QStringLiteral("SELECT :P1 AS V"));
     q->Params()[0].SetDataType(c.declared);
     AbrirConsulta(*q, {c.value});
@@ -166,7 +166,7 @@ TEST_P(AbrirConsultaTest, AValueThatDoesNotConvertLeavesItClosedWithEarlierValue
 }
 
 TEST_P(AbrirConsultaTest, AnInputWithoutValueFailsNamingItsPositionAndTheDataset) {
-  TDtmNmDalvo &dtm = module->dtm();
+  TDtmNmDalvo& dtm = module->dtm();
   dtm.QryNmParco->Close();
   dtm.QryNmParco->Params()[0].Clear();
   const int before = requests("DtsPNmParco");
@@ -193,7 +193,7 @@ TEST_P(AbrirConsultaTest, AnInputWithoutValueFailsNamingItsPositionAndTheDataset
 }
 
 TEST_P(AbrirConsultaTest, RepeatedValuesSendNoRequestAndOnlyReturnToTheFirstRow) {
-  SClientDataSet &q = *module->dtm().QryNmBepro;
+  SClientDataSet& q = *module->dtm().QryNmBepro;
   q.Close();
   const int before = requests("DtsPNmBepro");
 
@@ -218,10 +218,10 @@ TEST_P(AbrirConsultaTest, RepeatedValuesSendNoRequestAndOnlyReturnToTheFirstRow)
 }
 
 TEST_P(AbrirConsultaTest, ANullOrEmptyValueReopensWithTheValueAlreadyHeld) {
-  SClientDataSet &q = *module->dtm().QryNmBepro;
+  SClientDataSet& q = *module->dtm().QryNmBepro;
   AbrirConsulta(q, {Variant::int32(2)});
   const int before = requests("DtsPNmBepro");
-  for (const Variant &missing : {Variant::null(), Variant()}) {
+  for (const Variant& missing : {Variant::null(), Variant()}) {
     AbrirConsulta(q, {missing});
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("COD_PROV")).AsInteger(), 7);
@@ -240,7 +240,7 @@ TEST_P(AbrirConsultaTest, AnEmptyListReopensEveryTime) {
 }
 
 TEST_P(AbrirConsultaTest, AServerFailureLeavesItClosed) {
-  SClientDataSet &q = *module->dtm().QryNmBepro;
+  SClientDataSet& q = *module->dtm().QryNmBepro;
   AbrirConsulta(q, {Variant::int32(1)});
   db.exec(QStringLiteral("DROP TABLE NM_BEPRO"));
   EXPECT_THROW(AbrirConsulta(q, {Variant::int32(2)}), rtl::Exception);

@@ -20,13 +20,13 @@ TEST(EsBisiesto, FollowsTheGregorianRule) {
     bool leap;
   } cases[] = {{2024, true},  {2000, true},  {1600, true},  {2023, false},
                {1900, false}, {2100, false}, {2200, false}, {2400, true}};
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(EsBisiesto(c.year), c.leap) << c.year;
 }
 
 TEST(ComponerFecha, CarriesTheMonthIntoTheYearAndCorrectsTheDay) {
   struct Case {
-    const char *name;
+    const char* name;
     int year, month, day;
     TDateTime expected;
   } cases[] = {
@@ -51,26 +51,26 @@ TEST(ComponerFecha, CarriesTheMonthIntoTheYearAndCorrectsTheDay) {
       {"April 30 stays", 2024, 4, 30, at(2024, 4, 30)},
       {"a large month", 2000, 1201, 10, at(2100, 1, 10)},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(ComponerFecha(c.year, c.month, c.day), c.expected) << c.name;
 }
 
 TEST(ComponerFecha, ImpossibleDatesFailWithTheDateLibraryError) {
   struct Case {
-    const char *name;
+    const char* name;
     int year, month, day;
   } cases[] = {{"day 0", 2024, 3, 0},
                {"day 32 is not corrected", 2024, 1, 32},
                {"year 0 by carry", 1, 0, 1},
                {"year 10000 by carry", 9999, 13, 1},
                {"April 32", 2024, 4, 32}};
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_THROW(ComponerFecha(c.year, c.month, c.day), rtl::Exception) << c.name;
 }
 
 TEST(SumaAFecha, AddsEachUnitInEitherCase) {
   struct Case {
-    const char *name;
+    const char* name;
     TDateTime date;
     int count;
     char unit;
@@ -99,7 +99,7 @@ TEST(SumaAFecha, AddsEachUnitInEitherCase) {
       {"the flag with days", at(2024, 2, 28, 8, 0), 1, 'd', true, at(2024, 3, 1, 8, 0)},
       {"the flag with no days", at(2024, 2, 28), 0, 'D', true, at(2024, 2, 29)},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(
         SumaAFecha(c.date, static_cast<std::int16_t>(c.count), QChar::fromLatin1(c.unit), c.oneDay),
         c.expected)
@@ -111,7 +111,7 @@ TEST(SumaAFecha, AnyOtherUnitFailsWithTheUnitMessage) {
     try {
       SumaAFecha(at(2024, 3, 1), 1, QChar::fromLatin1(unit), false);
       ADD_FAILURE() << "no failure for '" << unit << "'";
-    } catch (const rtl::Exception &e) {
+    } catch (const rtl::Exception& e) {
       EXPECT_EQ(e.message(),
                 QStringLiteral("Unidad de Tiempo inválida para la función SumaAFecha"));
     }
@@ -125,7 +125,7 @@ TEST(SumaAFecha, MonthsOutOfTheCalendarFailWithTheDateLibraryError) {
 
 TEST(MonthBounds, GiveMidnightOfTheFirstAndLastDay) {
   struct Case {
-    const char *name;
+    const char* name;
     TDateTime date, first, last;
   } cases[] = {
       {"common February", at(2023, 2, 15), at(2023, 2, 1), at(2023, 2, 28)},
@@ -136,7 +136,7 @@ TEST(MonthBounds, GiveMidnightOfTheFirstAndLastDay) {
       {"February 2100", at(2100, 2, 10), at(2100, 2, 1), at(2100, 2, 28)},
       {"February 2000", at(2000, 2, 10), at(2000, 2, 1), at(2000, 2, 29)},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(PrimerDiaDelMes(c.date), c.first) << c.name;
     EXPECT_EQ(UltimoDiaDelMes(c.date), c.last) << c.name;
   }

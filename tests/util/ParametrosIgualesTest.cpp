@@ -12,7 +12,7 @@ TEST(ParametrosIguales, ComparesTheListedPositionsAsValues) {
   q.Params().Add(db::TParam(QStringLiteral("P3"))); // never assigned
 
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<Variant> values;
     bool equal;
   } cases[] = {
@@ -31,6 +31,6 @@ TEST(ParametrosIguales, ComparesTheListedPositionsAsValues) {
        {Variant::int32(1), Variant("A"), Variant::int32(0)},
        false},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(ParametrosIguales(q, c.values), c.equal) << c.name;
 }
