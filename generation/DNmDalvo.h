@@ -64,7 +64,8 @@ private:
   void MarcarGenerados(int records);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)
-  // The support document a movement's first subaccounts name, and its dates.
+  // The support document a movement's first subaccounts name, and its dates, as their columns
+  // take them.
   struct SupportDocument {
     QString code, number, term, issued, due;
   };

@@ -171,6 +171,7 @@ struct TDtmNmDalvo::RecordRun {
     }
     noThirdParty = dtm.FormatoCampo(QString(), QStringLiteral("D"), QStringLiteral("0"), 16);
     conTabi = format("1", "I", 4);
+    documentTerm = format("1", "I", 2);
   }
 
   MovementFields movement;
@@ -181,11 +182,14 @@ struct TDtmNmDalvo::RecordRun {
 
   // FormatoCampo of " " and of an empty text at the record's widths, by width.
   std::array<QString, 18> blank, empty;
-  QString noThirdParty, conTabi;
+  QString noThirdParty, conTabi, documentTerm;
 
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
-  TextCache<double> dates, hyphenDates, periods;
+  TextCache<double> dates, periods;
+  // The support document's columns: its code, its number (the hyphenated date) and its dates.
+  TextCache<QString> documentCodes;
+  TextCache<double> documentNumbers, documentDates;
   TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
@@ -341,10 +345,6 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const auto left = [this](const QString& value, int width) {
     return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
   };
-  // A support-document value is empty when the movement names no document.
-  const auto document = [&](const QString& value, int width) {
-    return value.isEmpty() ? run.empty[static_cast<size_t>(width)] : left(value, width);
-  };
   run.set(TipDocu, typedText(*this, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
   run.set(ConDocu, typedText(*this, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
@@ -372,12 +372,12 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
     run.set(CodTerc, thirdParty.text);
   }
   const SupportDocument doc = supportDocument(run, m.fecProc, m.subCue[0], m.subCue[1]);
-  run.set(DocSopo, document(doc.code, 4));
-  run.set(NumSopo, document(doc.number, 16));
-  run.set(VenSopo, document(doc.term, 2));
+  run.set(DocSopo, doc.code);
+  run.set(NumSopo, doc.number);
+  run.set(VenSopo, doc.term);
   run.set(NumCuot, run.blank[2]);
-  run.set(FecEmis, document(doc.issued, 10));
-  run.set(FecVenc, document(doc.due, 10));
+  run.set(FecEmis, doc.issued);
+  run.set(FecVenc, doc.due);
   run.set(ValDesc, run.blank[17]);
   run.set(PorDesc, run.blank[8]);
   run.set(CamRefe, run.blank[16]);
@@ -409,19 +409,29 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   CdsPlano.Post();
 }
 
-// The first two subaccounts may name a support document; "." names none.
+// The first two subaccounts may name a support document; "." names none, and then every column
+// of it is empty. A run has few codes and days, so each column's text is made once.
 TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::TDateTime fecProc,
                                                           const QString& sub1,
                                                           const QString& sub2) {
   const QLatin1String dot(".");
+  const QString code = sub1 != dot ? sub1 : sub2 != dot ? sub2 : QString();
+  const auto empty = [&run](size_t width) { return run.empty[width]; };
+  if (code.isEmpty())
+    return {empty(4), empty(16), empty(2), empty(10), empty(10)};
+  const auto left = [this](const QString& value, int width) {
+    return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
+  };
+  const auto dateColumn = [&](rtl::TDateTime date) {
+    return run.documentDates.get(date, [&] { return left(dateText("dd/mm/yyyy", date), 10); });
+  };
   SupportDocument doc;
-  doc.code = sub1 != dot ? sub1 : sub2 != dot ? sub2 : QString();
-  if (doc.code.isEmpty())
-    return doc;
-  doc.number = run.hyphenDates.get(fecProc, [&] { return dateText("dd-mm-yyyy", fecProc); });
-  doc.term = QStringLiteral("1");
-  doc.issued = run.dates.get(fecProc, [&] { return dateText("dd/mm/yyyy", fecProc); });
-  doc.due = dateText("dd/mm/yyyy", dueDate(fecProc));
+  doc.code = run.documentCodes.get(code, [&] { return left(code, 4); });
+  doc.number =
+      run.documentNumbers.get(fecProc, [&] { return left(dateText("dd-mm-yyyy", fecProc), 16); });
+  doc.term = run.documentTerm;
+  doc.issued = dateColumn(fecProc);
+  doc.due = dateColumn(dueDate(fecProc));
   return doc;
 }
 

@@ -58,8 +58,9 @@ void TField::SetAsString(const QString& text) {
   case FieldType::DateTime:
     SetValue(rtl::Variant::date(rtl::parseDateTime(text)));
     break;
-  default:
-    SetValue(rtl::Variant(def_.size > 0 && text.size() > def_.size ? text.left(def_.size) : text));
+  default: // a text that fits is shared as it is, not copied on the way
+    SetValue(def_.size > 0 && text.size() > def_.size ? rtl::Variant(text.left(def_.size))
+                                                      : rtl::Variant(text));
   }
 }
 
