@@ -109,7 +109,12 @@ struct Movement {
 
 private:
   static void text(QString& value, const db::TField& field) {
-    value.resize(0);
+    // A text still shared (with a request's parameters, a cache's key) is let go rather than
+    // emptied: emptying it would copy it first.
+    if (value.isDetached())
+      value.resize(0);
+    else
+      value = QString();
     field.AppendAsString(value);
   }
 };
