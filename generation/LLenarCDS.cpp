@@ -192,9 +192,9 @@ struct TDtmNmDalvo::RecordRun {
   // The document type and concept as last typed, and their formatted texts.
   QString tipDocTyped, tipDoc, conDocTyped, conDoc;
   TextCache<double> dates, periods;
-  // The support document's columns: its code, its number (the hyphenated date) and its dates.
+  // The support document's columns: its code, its number (the hyphenated date), its due date.
   TextCache<QString> documentCodes;
-  TextCache<double> documentNumbers, documentDates;
+  TextCache<double> documentNumbers, dueDates;
   TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
@@ -427,16 +427,14 @@ TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::T
   const auto left = [this](const QString& value, int width) {
     return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
   };
-  const auto dateColumn = [&](rtl::TDateTime date) {
-    return run.documentDates.get(date, [&] { return left(dateText("dd/mm/yyyy", date), 10); });
-  };
   SupportDocument doc;
   doc.code = run.documentCodes.get(code, [&] { return left(code, 4); });
   doc.number =
       run.documentNumbers.get(fecProc, [&] { return left(dateText("dd-mm-yyyy", fecProc), 16); });
   doc.term = run.documentTerm;
-  doc.issued = dateColumn(fecProc);
-  doc.due = dateColumn(dueDate(fecProc));
+  doc.issued = left(run.dates.get(fecProc, [&] { return dateText("dd/mm/yyyy", fecProc); }), 10);
+  const rtl::TDateTime due = dueDate(fecProc);
+  doc.due = run.dueDates.get(due, [&] { return left(dateText("dd/mm/yyyy", due), 10); });
   return doc;
 }
 
