@@ -20,5 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The Spanish of Qt's own dialogs comes from the translations; the engines from Qt's drivers.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite, libqt6sql6-psql")
+# The batch run's event dispatcher extends Qt's private one, so it needs the Qt it was built on.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-translations-l10n, libqt6sql6-sqlite, libqt6sql6-psql, qt6-base-abi (= ${Qt6_VERSION})")
 include(CPack)

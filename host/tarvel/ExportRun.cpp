@@ -158,11 +158,8 @@ int reportNothingPending(const ExportOptions& o) {
 int withModuleApplication(const ExportOptions& o,
                           const std::function<int(const LoadValues&)>& work) {
   o.connection.validate();
-  // The record loop pumps the queue for every movement: Qt's own event loop does less per pump
-  // than GLib's, and an export serves no GLib sources.
-  if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-    qputenv("QT_NO_GLIB", "1");
-  GuiApplication app(GuiApplication::Mode::Batch);
+  // The record loop pumps the queue twice for every movement.
+  GuiApplication app(GuiApplication::Mode::Batch, GuiApplication::Pump::Lean);
   try {
     LoadValues values = o.connection.loadValues();
     values.company = QString::number(o.company);

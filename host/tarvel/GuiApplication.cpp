@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/MessagePump.h"
 
 namespace tarvel {
 
@@ -59,7 +60,7 @@ std::unique_ptr<QTranslator> qtInSpanish() {
 
 } // namespace
 
-GuiApplication::GuiApplication(Mode mode) {
+GuiApplication::GuiApplication(Mode mode, Pump pump) {
   if (mode == Mode::Batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!hasDisplay())
@@ -70,6 +71,8 @@ GuiApplication::GuiApplication(Mode mode) {
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) // Qt wants one, and warns without it
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(privateRuntimeDir()));
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+  if (pump == Pump::Lean && qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+    QCoreApplication::setEventDispatcher(vcl::newMessagePump());
   app_ = std::make_unique<QApplication>(argc, argv);
   if (lastResort && QGuiApplication::platformName() == QLatin1String("offscreen"))
     throw rtl::Exception(

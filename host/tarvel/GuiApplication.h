@@ -12,7 +12,10 @@ namespace tarvel {
 class GuiApplication {
 public:
   enum class Mode { Batch, Interactive };
-  explicit GuiApplication(Mode mode);
+  // Lean: a batch run's pumps return at once when nothing can be pending (see MessagePump.h).
+  // Taken only on the offscreen platform, whose dispatcher it extends.
+  enum class Pump { Platform, Lean };
+  explicit GuiApplication(Mode mode, Pump pump = Pump::Platform);
   QApplication& app() { return *app_; }
 
 private:
