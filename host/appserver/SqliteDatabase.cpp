@@ -1,12 +1,14 @@
 #include "host/appserver/SqliteDatabase.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <new>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 #include "host/appserver/EngineMessages.h"
+#include "host/appserver/RowText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -59,33 +61,6 @@ ColumnInfo columnFromDecltype(const QString& name, const char* decl) {
   else if (base.contains(QLatin1String("CHAR")) || base == QLatin1String("TEXT"))
     info.type = ColumnType::Text;
   return info;
-}
-
-// The date-times this server writes, "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD", read without making
-// a text of them (a calendar query reads many); any other form is left to rtl::fromIsoText.
-std::optional<rtl::TDateTime> plainIsoDate(const char* text, int size) {
-  if (size != 10 && size != 19)
-    return std::nullopt;
-  int parts[6] = {0, 0, 0, 0, 0, 0};
-  const int starts[6] = {0, 5, 8, 11, 14, 17};
-  const int widths[6] = {4, 2, 2, 2, 2, 2};
-  const char before[6] = {0, '-', '-', ' ', ':', ':'};
-  for (int p = 0; p < (size == 10 ? 3 : 6); ++p) {
-    if (p > 0 && text[starts[p] - 1] != before[p])
-      return std::nullopt;
-    for (int c = starts[p]; c < starts[p] + widths[p]; ++c) {
-      if (text[c] < '0' || text[c] > '9')
-        return std::nullopt;
-      parts[p] = parts[p] * 10 + (text[c] - '0');
-    }
-  }
-  if (!rtl::isValidDate(parts[0], parts[1], parts[2]) || parts[3] > 23 || parts[4] > 59 ||
-      parts[5] > 59)
-    return std::nullopt;
-  rtl::TDateTime value = rtl::encodeDate(parts[0], parts[1], parts[2]);
-  if (size == 19)
-    value += rtl::encodeTime(parts[3], parts[4], parts[5], 0);
-  return value;
 }
 
 class SqliteStatement : public Statement {
@@ -164,57 +139,67 @@ public:
     return info;
   }
 
+  // Each value is read through the engine's value object, asked for once: the checks below need
+  // its type, and the number or the text comes from it without asking the statement again. The
+  // statement is used by one thread only, as the value object requires.
   rtl::Variant value(int index) const override {
-    const int type = sqlite3_column_type(stmt_, index);
+    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL)
       return rtl::Variant::null();
     switch (columns_[static_cast<size_t>(index)].type) {
     case ColumnType::SmallInt:
-      return rtl::Variant::int16(
-          static_cast<std::int16_t>(wholeNumber(index, type, INT16_MIN, INT16_MAX)));
+      return rtl::Variant::int16(wholeNumber(index, v, type, INT16_MIN, INT16_MAX));
     case ColumnType::Integer:
-      return rtl::Variant::int32(
-          static_cast<std::int32_t>(wholeNumber(index, type, INT32_MIN, INT32_MAX)));
+      return rtl::Variant::int32(wholeNumber(index, v, type, INT32_MIN, INT32_MAX));
     case ColumnType::Double:
-      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        failValue(index, QStringLiteral("un número"));
-      return rtl::Variant::real(sqlite3_column_double(stmt_, index));
+      return rtl::Variant::real(realNumber(index, v, type));
     case ColumnType::DateTime:
-      return dateValue(index, type);
+      return rtl::Variant::date(dateTime(index, v, type));
     case ColumnType::FixedText:
-      return rtl::Variant(chopBlanks(textValue(index)));
+      return rtl::Variant(chopBlanks(textOf(v)));
     case ColumnType::Text:
-      return rtl::Variant(textValue(index));
+      return rtl::Variant(textOf(v));
     case ColumnType::Unknown:
       break;
     }
     if (type == SQLITE_INTEGER)
-      return rtl::Variant::int32(sqlite3_column_int64(stmt_, index));
+      return rtl::Variant::int32(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT)
-      return rtl::Variant::real(sqlite3_column_double(stmt_, index));
-    return rtl::Variant(textValue(index));
+      return rtl::Variant::real(sqlite3_value_double(v));
+    return rtl::Variant(textOf(v));
   }
 
-  // Text straight from the engine's bytes into the row when it is plain ASCII, as nearly all of
-  // it is: no text object is made for it on the way.
+  // The same value packed without a variant on the way, with the same checks.
   void appendValue(int index, db::RowBuilder& row) const override {
-    const ColumnType type = columns_[static_cast<size_t>(index)].type;
-    if ((type != ColumnType::FixedText && type != ColumnType::Text) ||
-        sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
-      row.add(value(index));
+    sqlite3_value* v = sqlite3_column_value(stmt_, index);
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+      row.addNull();
       return;
     }
-    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt_, index));
-    if (!std::all_of(chars, chars + n,
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      row.add(value(index));
+    switch (columns_[static_cast<size_t>(index)].type) {
+    case ColumnType::SmallInt:
+      row.addInteger(rtl::VarKind::Int16, wholeNumber(index, v, type, INT16_MIN, INT16_MAX));
       return;
+    case ColumnType::Integer:
+      row.addInteger(rtl::VarKind::Int32, wholeNumber(index, v, type, INT32_MIN, INT32_MAX));
+      return;
+    case ColumnType::Double:
+      row.addFloat(rtl::VarKind::Double, realNumber(index, v, type));
+      return;
+    case ColumnType::DateTime:
+      row.addFloat(rtl::VarKind::Date, dateTime(index, v, type));
+      return;
+    case ColumnType::FixedText:
+    case ColumnType::Text:
+      appendUtf8Text(row, bytesOf(v),
+                     columns_[static_cast<size_t>(index)].type == ColumnType::FixedText, latin1_);
+      return;
+    case ColumnType::Unknown:
+      break;
     }
-    if (type == ColumnType::FixedText)
-      while (n > 0 && chars[n - 1] == ' ')
-        --n;
-    row.addLatin1(chars, n);
+    row.add(value(index));
   }
 
   long long rowsAffected() const override { return changes_; }
@@ -232,9 +217,16 @@ private:
                                             sqlite3_column_decltype(stmt_, i)));
   }
 
-  QString textValue(int index) const {
-    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, index));
+  static std::string_view bytesOf(sqlite3_value* v) {
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!chars) // a value with no text is one the engine could not convert for want of memory
+      throw std::bad_alloc();
+    return {chars, static_cast<size_t>(sqlite3_value_bytes(v))};
+  }
+
+  static QString textOf(sqlite3_value* v) {
+    const std::string_view bytes = bytesOf(v);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   }
 
   static QString chopBlanks(QString s) {
@@ -247,33 +239,35 @@ private:
 
   // The engine keeps whatever it is given; a value its column's type cannot hold is an error,
   // never a number or a date guessed from it.
-  [[noreturn]] void failValue(int index, const QString& expected) const {
+  [[noreturn]] void failValue(int index, sqlite3_value* v, const QString& expected) const {
     const char* table = sqlite3_column_table_name(stmt_, index);
     const QString column = columns_[static_cast<size_t>(index)].name;
-    const QString value = textValue(index);
     throw rtl::Exception(QStringLiteral("Valor no válido en la tabla %1, columna %2: '%3' no es %4")
                              .arg(table ? QString::fromUtf8(table) : QStringLiteral("(ninguna)"),
-                                  column, value, expected));
+                                  column, textOf(v), expected));
   }
 
-  long long wholeNumber(int index, int type, long long low, long long high) const {
+  long long wholeNumber(int index, sqlite3_value* v, int type, long long low,
+                        long long high) const {
     if (type != SQLITE_INTEGER)
-      failValue(index, QStringLiteral("un número entero"));
-    const long long v = sqlite3_column_int64(stmt_, index);
-    if (v < low || v > high)
-      failValue(index, QStringLiteral("un número entero del tamaño de la columna"));
-    return v;
+      failValue(index, v, QStringLiteral("un número entero"));
+    const long long n = sqlite3_value_int64(v);
+    if (n < low || n > high)
+      failValue(index, v, QStringLiteral("un número entero del tamaño de la columna"));
+    return n;
   }
 
-  rtl::Variant dateValue(int index, int type) const {
-    if (type == SQLITE_TEXT) {
-      const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-      if (auto v = plainIsoDate(chars, sqlite3_column_bytes(stmt_, index)))
-        return rtl::Variant::date(*v);
-      if (auto v = rtl::fromIsoText(textValue(index)))
-        return rtl::Variant::date(*v);
-    }
-    failValue(index, QStringLiteral("una fecha"));
+  double realNumber(int index, sqlite3_value* v, int type) const {
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+      failValue(index, v, QStringLiteral("un número"));
+    return sqlite3_value_double(v);
+  }
+
+  rtl::TDateTime dateTime(int index, sqlite3_value* v, int type) const {
+    if (type == SQLITE_TEXT)
+      if (const auto date = rtl::fromIsoUtf8(bytesOf(v)))
+        return *date;
+    failValue(index, v, QStringLiteral("una fecha"));
   }
 
   sqlite3* db_;
@@ -281,6 +275,7 @@ private:
   QStringList names_;
   std::vector<QByteArray> texts_; // the text bound to each parameter
   std::vector<ColumnInfo> columns_;
+  mutable std::string latin1_; // room for a text's characters on their way into a row
   long long changes_ = 0;
 };
 

@@ -151,21 +151,25 @@ size_t packedBound(const Variant& v) {
   return packedSize(v);
 }
 
+unsigned char* packInteger(unsigned char* p, VarKind kind, std::int64_t value) {
+  const int sizeLog2 = integerSizeLog2(value);
+  *p++ = static_cast<unsigned char>(static_cast<unsigned char>(kind) | (sizeLog2 << kSizeShift));
+  std::memcpy(p, &value, size_t{1} << sizeLog2); // little-endian: the low bytes come first
+  return p + (size_t{1} << sizeLog2);
+}
+
+unsigned char* packFloat(unsigned char* p, VarKind kind, double value) {
+  *p++ = static_cast<unsigned char>(kind);
+  std::memcpy(p, &value, sizeof value);
+  return p + sizeof value;
+}
+
 unsigned char* pack(unsigned char* p, const Variant& v) {
-  const auto tag = static_cast<unsigned char>(v.kind());
-  if (v.isInteger()) {
-    const std::int64_t value = v.toInt64();
-    const int sizeLog2 = integerSizeLog2(value);
-    *p++ = static_cast<unsigned char>(tag | (sizeLog2 << kSizeShift));
-    std::memcpy(p, &value, size_t{1} << sizeLog2); // little-endian: the low bytes come first
-    return p + (size_t{1} << sizeLog2);
-  }
-  *p++ = tag;
-  if (v.isFloat()) {
-    const double value = v.toDouble();
-    std::memcpy(p, &value, sizeof value);
-    return p + sizeof value;
-  }
+  if (v.isInteger())
+    return packInteger(p, v.kind(), v.toInt64());
+  if (v.isFloat())
+    return packFloat(p, v.kind(), v.toDouble());
+  *p++ = static_cast<unsigned char>(v.kind());
   switch (v.kind()) {
   case VarKind::Boolean:
     *p++ = v.toBool() ? 1 : 0;
@@ -456,6 +460,18 @@ unsigned char* RowBuilder::grow(size_t bytes) {
 
 void RowBuilder::add(const rtl::Variant& value) {
   pack(grow(packedSize(value)), value);
+}
+
+void RowBuilder::addInteger(rtl::VarKind kind, std::int64_t value) {
+  packInteger(grow(1 + (size_t{1} << integerSizeLog2(value))), kind, value);
+}
+
+void RowBuilder::addFloat(rtl::VarKind kind, double value) {
+  packFloat(grow(1 + sizeof value), kind, value);
+}
+
+void RowBuilder::addNull() {
+  *grow(1) = static_cast<unsigned char>(VarKind::Null);
 }
 
 void RowBuilder::addLatin1(const char* chars, size_t length) {

@@ -3,6 +3,7 @@
 // fit in one byte keeps one byte per character, a whole number as many bytes as it needs. The
 // rows are the bulk of a dataset's memory, and a vector of variants costs several times the
 // values it holds.
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -52,6 +53,11 @@ class DB_EXPORT RowBuilder {
 public:
   void clear();
   void add(const rtl::Variant& value);
+  // As add() of a variant of that kind and value, without making one: an integer kind, a
+  // floating one (Date among them), null.
+  void addInteger(rtl::VarKind kind, std::int64_t value);
+  void addFloat(rtl::VarKind kind, double value);
+  void addNull();
   // A text whose characters are all below 256, one byte each.
   void addLatin1(const char* chars, size_t length);
   Row build() const;

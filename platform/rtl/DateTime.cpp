@@ -321,4 +321,36 @@ std::optional<TDateTime> fromIsoText(const QString& text) {
   return value + encodeTime(h, n, s, *ms);
 }
 
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" exactly, every part in range; anything else is none.
+std::optional<TDateTime> plainIsoText(std::string_view text) {
+  if (text.size() != 10 && text.size() != 19)
+    return std::nullopt;
+  constexpr size_t kStarts[6] = {0, 5, 8, 11, 14, 17};
+  constexpr size_t kWidths[6] = {4, 2, 2, 2, 2, 2};
+  constexpr char kBefore[6] = {0, '-', '-', ' ', ':', ':'};
+  int parts[6] = {0, 0, 0, 0, 0, 0};
+  for (size_t p = 0; p < (text.size() == 10 ? 3 : 6); ++p) {
+    if (p > 0 && text[kStarts[p] - 1] != kBefore[p])
+      return std::nullopt;
+    for (size_t c = kStarts[p]; c < kStarts[p] + kWidths[p]; ++c) {
+      if (text[c] < '0' || text[c] > '9')
+        return std::nullopt;
+      parts[p] = parts[p] * 10 + (text[c] - '0');
+    }
+  }
+  if (!isValidDate(parts[0], parts[1], parts[2]) || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
+    return std::nullopt;
+  return encodeDate(parts[0], parts[1], parts[2]) + encodeTime(parts[3], parts[4], parts[5], 0);
+}
+
+} // namespace
+
+std::optional<TDateTime> fromIsoUtf8(std::string_view text) {
+  if (const auto value = plainIsoText(text))
+    return value;
+  return fromIsoText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 } // namespace rtl

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/rtl/RtlExport.h"
 
@@ -47,5 +48,8 @@ RTL_EXPORT TDateTime parseDateTime(const QString& text);
 // Conversions at the edges: Qt dates and the "YYYY-MM-DD HH:MM:SS[.zzz]" text of the database.
 RTL_EXPORT QString toIsoText(TDateTime value);
 RTL_EXPORT std::optional<TDateTime> fromIsoText(const QString& text);
+// The same for a text in UTF-8; the forms a database writes ("YYYY-MM-DD HH:MM:SS" and
+// "YYYY-MM-DD") are read from the bytes as they lie, without making a text of them.
+RTL_EXPORT std::optional<TDateTime> fromIsoUtf8(std::string_view text);
 
 } // namespace rtl

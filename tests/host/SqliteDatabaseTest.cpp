@@ -95,4 +95,76 @@ TEST(SqliteDatabase, AValueThatIsNotOfItsColumnsTypeIsAnErrorNamingTableColumnAn
   }
 }
 
+// The value a row is packed with is the value the statement gives, with the same refusals: a
+// reader of packets and a reader of values see the same data.
+TEST(SqliteDatabase, APackedValueIsTheValueWithTheSameChecks) {
+  QTemporaryDir dir;
+  auto db = openFile(dir.filePath(QStringLiteral("filas.db")), true);
+  db->execute(QStringLiteral("CREATE TABLE T (PEQ SMALLINT, ENT INTEGER, NUM DOUBLE, "
+                             "FEC TIMESTAMP, TXT VARCHAR(9), FIJ CHAR(20))"));
+  const struct {
+    const char* column; // or an expression
+    const char* literal;
+  } cases[] = {
+      {"PEQ", "-32768"},
+      {"PEQ", "'12'"},
+      {"PEQ", "'doce'"},
+      {"PEQ", "40000"},
+      {"PEQ", "NULL"},
+      {"ENT", "2147483647"},
+      {"ENT", "3.5"},
+      {"ENT", "4294967296"},
+      {"ENT", "x'41'"},
+      {"NUM", "7"},
+      {"NUM", "-0.25"},
+      {"NUM", "'1,5'"},
+      {"FEC", "'2024-03-15 10:20:30'"},
+      {"FEC", "'2024-03-15'"},
+      {"FEC", "'2024-03-15T10:20:30.25'"},
+      {"FEC", "'2024-03-15xyz'"},
+      {"FEC", "'2024-02-30'"},
+      {"FEC", "45000"},
+      {"FEC", "NULL"},
+      {"TXT", "'P'"},
+      {"TXT", "' con blancos  '"},
+      {"TXT", "12"},
+      {"TXT", "2.5"},
+      {"TXT", "'Nómina – señor €'"},
+      {"FIJ", "'510533        '"},
+      {"FIJ", "'  Causación nómina   '"},
+      {"FIJ", "'€ al final   '"},
+      {"FIJ", "''"},
+      {"FIJ", "NULL"},
+      {"ENT * 2", "21"},
+      {"NUM + 0.5", "1"},
+      {"TXT || ' más'", "'año'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.literal);
+    const QString column = QString::fromLatin1(c.column).section(u' ', 0, 0);
+    db->execute(QStringLiteral("DELETE FROM T"));
+    db->execute(
+        QStringLiteral("INSERT INTO T (%1) VALUES (%2)").arg(column, QString::fromUtf8(c.literal)));
+    appserver::Statement& read =
+        db->prepare(QStringLiteral("SELECT %1 FROM T").arg(QString::fromUtf8(c.column)));
+    ASSERT_TRUE(read.next());
+    const auto outcome = [&](auto readOne) {
+      try {
+        const rtl::Variant v = readOne();
+        return QStringLiteral("%1 %2").arg(static_cast<int>(v.kind())).arg(v.toString());
+      } catch (const rtl::Exception& e) {
+        return rtl::messageOf(e);
+      }
+    };
+    const QString asValue = outcome([&] { return read.value(0); });
+    const QString asPacked = outcome([&] {
+      db::RowBuilder row;
+      read.appendValue(0, row);
+      return row.build().at(0);
+    });
+    EXPECT_EQ(asPacked.toStdString(), asValue.toStdString());
+    read.reset();
+  }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The packed row gives back every value as it was stored, of every kind and size, and compares
 // as rtl::Variant does.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/db/Row.h"
@@ -213,6 +214,40 @@ TEST(RowBuilder, PacksAsTheVectorConstructorAndIsReusable) {
   EXPECT_TRUE(built.equals(0, Variant(QStringLiteral("5105"))));
   builder.clear();
   EXPECT_TRUE(builder.build().empty());
+}
+
+// The typed adds pack what add() packs for a variant of the same kind and value, at every
+// width a whole number can take.
+TEST(RowBuilder, TypedAddsPackAsTheVariantOfTheSameKind) {
+  std::vector<Variant> values;
+  for (const Case& c : kValues)
+    if (c.value.isNumeric() || c.value.kind() == VarKind::Null)
+      values.push_back(c.value);
+  for (std::int64_t n : {std::int64_t{0}, std::int64_t{127}, std::int64_t{128}, std::int64_t{-129},
+                         std::int64_t{65535}, std::int64_t{2147483647}, std::int64_t{4294967296},
+                         INT64_MIN, INT64_MAX})
+    values.push_back(Variant(VarKind::Int64, n));
+  values.push_back(Variant::real(-0.0));
+  values.push_back(Variant::date(-693593.5)); // 0001-01-01 12:00
+  db::RowBuilder builder;
+  for (const Variant& v : values) {
+    if (v.isInteger())
+      builder.addInteger(v.kind(), v.toInt64());
+    else if (v.isFloat())
+      builder.addFloat(v.kind(), v.toDouble());
+    else
+      builder.addNull();
+  }
+  const Row built = builder.build();
+  const Row expected(values);
+  ASSERT_EQ(built.size(), expected.size());
+  for (int i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    expectSame(built.at(i), expected.at(i), "typed");
+    if (expected.at(i).isFloat()) {
+      EXPECT_EQ(std::signbit(built.at(i).toDouble()), std::signbit(expected.at(i).toDouble()));
+    }
+  }
 }
 
 } // namespace

@@ -41,6 +41,56 @@ TEST(DateTimePatterns, FormatAndParseInTheUserFormat) {
   formatSettings() = saved;
 }
 
+// The database's date texts read from their bytes give what the text reader gives, both for the
+// forms read on the spot and for those handed over to it; the value or the refusal is exact.
+TEST(DateTimeIso, TheBytesReadAsTheTextOfThem) {
+  const struct {
+    const char* bytes;
+    std::optional<double> expected; // none: refused
+  } cases[] = {
+      {"2024-03-05 07:08:09", 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0},
+      {"2024-03-05", 45356},
+      {"2024-02-29 23:59:59", 45351 + 86399 / 86400.0},
+      {"1899-12-30 00:00:00", 0},
+      {"0001-01-01", -693593},
+      {"9999-12-31 23:59:59", 2958465 + 86399 / 86400.0},
+      // Read by the text reader: a "T", fractions of a second.
+      {"2024-03-05T07:08:09", 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0},
+      {"2024-03-05 07:08:09.5", 45356 + (7 * 3600 + 8 * 60 + 9.5) / 86400.0},
+      {"2024-03-05 07:08:09.123456", 45356 + (7 * 3600 + 8 * 60 + 9.123) / 86400.0},
+      // Refused by both.
+      {"2024-02-30", std::nullopt},
+      {"2023-02-29 00:00:00", std::nullopt},
+      {"0000-01-01", std::nullopt},
+      {"2024-13-01", std::nullopt},
+      {"2024-03-05 24:00:00", std::nullopt},
+      {"2024-03-05 07:60:00", std::nullopt},
+      {"2024-03-05 07:08:60", std::nullopt},
+      {"2024-03-05xyz", std::nullopt},
+      {"2024-03-05 07:08", std::nullopt},
+      {"2024-03-05 07:08:09.", std::nullopt},
+      {"2024-3-05 07:08:09", std::nullopt},
+      {"2024/03/05", std::nullopt},
+      {"2024-03-05 07-08-09", std::nullopt},
+      {" 2024-03-05", std::nullopt},
+      {"2024-03-05 ", std::nullopt},
+      {"+024-03-05", std::nullopt},
+      {"2024-03-0\xc3\xa9", std::nullopt},
+      {"\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x94-03-05", std::nullopt}, // full-width digits
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::optional<TDateTime> fromBytes = fromIsoUtf8(c.bytes);
+    const std::optional<TDateTime> fromText = fromIsoText(QString::fromUtf8(c.bytes));
+    EXPECT_EQ(fromBytes, fromText);
+    ASSERT_EQ(fromBytes.has_value(), c.expected.has_value());
+    if (c.expected) {
+      EXPECT_NEAR(*fromBytes, *c.expected, 1e-9);
+    }
+  }
+}
+
 TEST(FormatFloat, GroupsAndRoundsWithTheUserSeparators) {
   struct Case {
     const char* format;
