@@ -263,10 +263,18 @@ private:
     return sqlite3_value_double(v);
   }
 
+  // Rows in date order repeat a date-time row after row: the last one read is not read again.
   rtl::TDateTime dateTime(int index, sqlite3_value* v, int type) const {
-    if (type == SQLITE_TEXT)
-      if (const auto date = rtl::fromIsoUtf8(bytesOf(v)))
+    if (type == SQLITE_TEXT) {
+      const std::string_view text = bytesOf(v);
+      if (!text.empty() && text == lastDate_.text)
+        return lastDate_.value;
+      if (const auto date = rtl::fromIsoUtf8(text)) {
+        lastDate_.text.assign(text);
+        lastDate_.value = *date;
         return *date;
+      }
+    }
     failValue(index, v, QStringLiteral("una fecha"));
   }
 
@@ -276,6 +284,10 @@ private:
   std::vector<QByteArray> texts_; // the text bound to each parameter
   std::vector<ColumnInfo> columns_;
   mutable std::string latin1_; // room for a text's characters on their way into a row
+  mutable struct {
+    std::string text; // empty: none read yet
+    rtl::TDateTime value = 0;
+  } lastDate_;
   long long changes_ = 0;
 };
 

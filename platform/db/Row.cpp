@@ -448,14 +448,18 @@ std::vector<rtl::Variant> Row::values() const {
 }
 
 void RowBuilder::clear() {
-  payload_.clear();
+  size_ = 0;
   offsets_.clear();
 }
 
+// The room only grows, and is never cleared: a statement's rows reuse it without a call per value.
 unsigned char* RowBuilder::grow(size_t bytes) {
-  offsets_.push_back(payload_.size());
-  payload_.resize(payload_.size() + bytes);
-  return payload_.data() + offsets_.back();
+  offsets_.push_back(size_);
+  if (size_ + bytes > payload_.size())
+    payload_.resize(std::max(2 * payload_.size(), size_ + bytes));
+  unsigned char* p = payload_.data() + size_;
+  size_ += bytes;
+  return p;
 }
 
 void RowBuilder::add(const rtl::Variant& value) {
@@ -485,11 +489,22 @@ Row RowBuilder::build() const {
   Row row;
   if (offsets_.empty())
     return row;
-  unsigned char* payload = newBlock(row.data_, offsets_.size(), payload_.size());
+  unsigned char* payload = newBlock(row.data_, offsets_.size(), size_);
   const auto start = static_cast<size_t>(payload - row.data_.get());
-  for (size_t i = 0; i < offsets_.size(); ++i)
-    setOffset(row.data_.get(), i, start + offsets_[i]);
-  std::memcpy(payload, payload_.data(), payload_.size());
+  unsigned char* slot = row.data_.get() + kHeader;
+  const bool narrow = row.data_[6] == 2;
+  for (size_t offset : offsets_) { // each of a known width, written as one store
+    if (narrow) {
+      const auto at = static_cast<std::uint16_t>(start + offset);
+      std::memcpy(slot, &at, sizeof at);
+      slot += sizeof at;
+    } else {
+      const auto at = static_cast<std::uint32_t>(start + offset);
+      std::memcpy(slot, &at, sizeof at);
+      slot += sizeof at;
+    }
+  }
+  std::memcpy(payload, payload_.data(), size_);
   return row;
 }
 

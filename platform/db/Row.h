@@ -65,6 +65,7 @@ public:
 private:
   unsigned char* grow(size_t bytes); // room for the next value, its offset noted
   std::vector<unsigned char> payload_;
+  size_t size_ = 0; // the bytes of payload_ that hold this row's values
   std::vector<size_t> offsets_;
 };
 

@@ -105,26 +105,31 @@ TEST(SqliteDatabase, APackedValueIsTheValueWithTheSameChecks) {
   const struct {
     const char* column; // or an expression
     const char* literal;
+    bool refused = false;
   } cases[] = {
       {"PEQ", "-32768"},
       {"PEQ", "'12'"},
-      {"PEQ", "'doce'"},
-      {"PEQ", "40000"},
+      {"PEQ", "'doce'", true},
+      {"PEQ", "40000", true},
       {"PEQ", "NULL"},
       {"ENT", "2147483647"},
-      {"ENT", "3.5"},
-      {"ENT", "4294967296"},
-      {"ENT", "x'41'"},
+      {"ENT", "3.5", true},
+      {"ENT", "4294967296", true},
+      {"ENT", "x'41'", true},
       {"NUM", "7"},
       {"NUM", "-0.25"},
-      {"NUM", "'1,5'"},
+      {"NUM", "'1,5'", true},
+      {"FEC", "'2024-03-15 10:20:30'"},
+      {"FEC", "'2024-03-15 10:20:30'"}, // the same date-time again, then others after it
+      {"FEC", "''", true},
       {"FEC", "'2024-03-15 10:20:30'"},
       {"FEC", "'2024-03-15'"},
       {"FEC", "'2024-03-15T10:20:30.25'"},
-      {"FEC", "'2024-03-15xyz'"},
-      {"FEC", "'2024-02-30'"},
-      {"FEC", "45000"},
+      {"FEC", "'2024-03-15xyz'", true},
+      {"FEC", "'2024-02-30'", true},
+      {"FEC", "45000", true},
       {"FEC", "NULL"},
+      {"FEC AS F", "''", true}, // the first date-time a statement reads
       {"TXT", "'P'"},
       {"TXT", "' con blancos  '"},
       {"TXT", "12"},
@@ -163,6 +168,7 @@ TEST(SqliteDatabase, APackedValueIsTheValueWithTheSameChecks) {
       return row.build().at(0);
     });
     EXPECT_EQ(asPacked.toStdString(), asValue.toStdString());
+    EXPECT_EQ(asValue.startsWith(QStringLiteral("Valor no válido")), c.refused);
     read.reset();
   }
 }
