@@ -4,6 +4,7 @@
 
 #include "host/appserver/PostgresStatementText.h"
 #include "host/appserver/PostgresTypes.h"
+#include "host/appserver/RowText.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -96,6 +97,22 @@ rtl::Variant PostgresStatement::value(int index) const {
   return postgresValue(columns_.at(static_cast<size_t>(index)),
                        PQgetvalue(result_.get(), row_, index),
                        PQgetlength(result_.get(), row_, index));
+}
+
+// A text goes into the row from the server's bytes; any other value as value() gives it.
+void PostgresStatement::appendValue(int index, db::RowBuilder& row) const {
+  const ColumnType type = columns_.at(static_cast<size_t>(index)).type;
+  const bool text =
+      type == ColumnType::FixedText || type == ColumnType::Text || type == ColumnType::Unknown;
+  if (!text || !result_ || row_ < 0 || row_ >= PQntuples(result_.get()) ||
+      PQgetisnull(result_.get(), row_, index)) {
+    row.add(value(index));
+    return;
+  }
+  appendUtf8Text(row,
+                 {PQgetvalue(result_.get(), row_, index),
+                  static_cast<size_t>(PQgetlength(result_.get(), row_, index))},
+                 type == ColumnType::FixedText, latin1_);
 }
 
 long long PostgresStatement::rowsAffected() const {

@@ -3,6 +3,7 @@
 // read as they arrive, one at a time; any other statement's result is read at once.
 #include <QByteArray>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/appserver/Database.h"
@@ -21,6 +22,7 @@ public:
   int columnCount() const override { return static_cast<int>(columns_.size()); }
   ColumnInfo column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
   rtl::Variant value(int index) const override;
+  void appendValue(int index, db::RowBuilder& row) const override;
   long long rowsAffected() const override;
   bool readOnly() const override { return query_; }
   void reset() override;
@@ -39,8 +41,9 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
-  bool streaming_ = false;  // a query's rows are being read
-  bool lastResult_ = false; // result_ is the query's last
+  mutable std::string latin1_; // room for a text's characters on their way into a row
+  bool streaming_ = false;     // a query's rows are being read
+  bool lastResult_ = false;    // result_ is the query's last
 };
 
 } // namespace appserver

@@ -88,10 +88,10 @@ rtl::Variant realNumber(const char* text, int length) {
 }
 
 rtl::Variant dateTime(const ColumnInfo& column, const char* text, int length) {
-  const QString s = QString::fromUtf8(text, length);
-  if (auto v = rtl::fromIsoText(s))
+  if (auto v = rtl::fromIsoUtf8({text, static_cast<size_t>(length)}))
     return rtl::Variant::date(*v);
-  throw rtl::Exception(QStringLiteral("Fecha no válida en la columna %1: %2").arg(column.name, s));
+  throw rtl::Exception(QStringLiteral("Fecha no válida en la columna %1: %2")
+                           .arg(column.name, QString::fromUtf8(text, length)));
 }
 
 } // namespace
