@@ -468,26 +468,33 @@ bool Row::appendText(int column, QString& out) const {
   return true;
 }
 
+// The columns are blanked at once, then each text put in its place: most of a record is blanks.
 bool Row::copyLatin1Columns(const std::vector<int>& widths, char* out) const {
-  if (static_cast<size_t>(size()) != widths.size())
+  const auto count = static_cast<size_t>(size());
+  if (count != widths.size())
     return false;
-  for (size_t column = 0; column < widths.size(); ++column) {
-    if (widths[column] < 0)
+  size_t total = 0;
+  for (int width : widths) {
+    if (width < 0)
       return false;
-    const auto width = static_cast<size_t>(widths[column]);
-    const unsigned char* p = entry(static_cast<int>(column));
+    total += static_cast<size_t>(width);
+  }
+  std::memset(out, ' ', total);
+  const unsigned char offsetWidth = count ? data_[6] : 0;
+  const unsigned char* offsets = data_.get() + kHeader;
+  for (size_t column = 0; column < count; out += widths[column++]) {
+    const unsigned char* slot = offsets + offsetWidth * column;
+    const unsigned char* p = data_.get() + (offsetWidth == 2 ? readU16(slot) : readU32(slot));
     const VarKind kind = kindOf(*p);
-    NarrowText text;
-    if (kind == VarKind::String && !(*p & kWideText))
-      getNarrow(p + 1, *p, text);
-    else if (kind != VarKind::Empty && kind != VarKind::Null)
+    if (kind == VarKind::Empty || kind == VarKind::Null)
+      continue;
+    if (kind != VarKind::String || (*p & kWideText))
       return false;
+    NarrowText text;
+    getNarrow(p + 1, *p, text);
+    const auto width = static_cast<size_t>(widths[column]);
     const size_t lead = std::min(text.lead, width);
-    const size_t chars = std::min(text.length, width - lead);
-    std::memset(out, ' ', lead);
-    std::memcpy(out + lead, text.chars, chars);
-    std::memset(out + lead + chars, ' ', width - lead - chars); // its own blanks, then the fill
-    out += width;
+    std::memcpy(out + lead, text.chars, std::min(text.length, width - lead));
   }
   return true;
 }
@@ -574,36 +581,40 @@ void RowDraft::reset(int columns) {
   if (values_.size() < static_cast<size_t>(columns))
     values_.resize(static_cast<size_t>(columns));
   for (int i = 0; i < columns; ++i)
-    values_[static_cast<size_t>(i)].clear();
+    values_[static_cast<size_t>(i)].size = 0;
   columns_ = columns;
 }
 
-std::vector<unsigned char>& RowDraft::slot(int column) {
+unsigned char* RowDraft::room(int column, size_t bytes) {
   if (column < 0 || column >= columns_)
     throw std::out_of_range("db::RowDraft: no such column");
-  return values_[static_cast<size_t>(column)];
+  Packed& value = values_[static_cast<size_t>(column)];
+  if (value.room < bytes) {
+    value.room = std::max(bytes, 2 * value.room);
+    value.bytes = std::make_unique_for_overwrite<unsigned char[]>(value.room);
+  }
+  return value.bytes.get();
 }
 
 void RowDraft::set(int column, const rtl::Variant& value) {
-  std::vector<unsigned char>& bytes = slot(column);
-  bytes.resize(packedBound(value));
-  bytes.resize(static_cast<size_t>(pack(bytes.data(), value) - bytes.data()));
+  unsigned char* const start = room(column, packedBound(value));
+  values_[static_cast<size_t>(column)].size = static_cast<size_t>(pack(start, value) - start);
 }
 
 void RowDraft::setText(int column, QStringView text) {
-  std::vector<unsigned char>& bytes = slot(column);
-  bytes.resize(textBound(static_cast<size_t>(text.size())));
-  bytes[0] = static_cast<unsigned char>(VarKind::String);
-  bytes.resize(static_cast<size_t>(packText(bytes.data() + 1, text) - bytes.data()));
+  unsigned char* const start = room(column, textBound(static_cast<size_t>(text.size())));
+  *start = static_cast<unsigned char>(VarKind::String);
+  values_[static_cast<size_t>(column)].size =
+      static_cast<size_t>(packText(start + 1, text) - start);
 }
 
 rtl::Variant RowDraft::at(int column) const {
   if (column < 0 || column >= columns_)
     return Variant::null();
-  const std::vector<unsigned char>& bytes = values_[static_cast<size_t>(column)];
+  const Packed& packed = values_[static_cast<size_t>(column)];
   Variant value;
-  if (!bytes.empty())
-    unpack(bytes.data(), value);
+  if (packed.size)
+    unpack(packed.bytes.get(), value);
   return value;
 }
 
@@ -614,16 +625,16 @@ Row RowDraft::build() const {
   const auto count = static_cast<size_t>(columns_);
   size_t payload = 0;
   for (size_t i = 0; i < count; ++i)
-    payload += std::max<size_t>(values_[i].size(), 1);
+    payload += std::max<size_t>(values_[i].size, 1);
   unsigned char* p = newBlock(row.data_, count, payload);
   for (size_t i = 0; i < count; ++i) {
     setOffset(row.data_.get(), i, static_cast<size_t>(p - row.data_.get()));
-    const std::vector<unsigned char>& bytes = values_[i];
-    if (bytes.empty()) {
-      *p++ = static_cast<unsigned char>(VarKind::Empty);
+    const Packed& packed = values_[i];
+    if (packed.size) {
+      std::memcpy(p, packed.bytes.get(), packed.size);
+      p += packed.size;
     } else {
-      std::memcpy(p, bytes.data(), bytes.size());
-      p += bytes.size();
+      *p++ = static_cast<unsigned char>(VarKind::Empty);
     }
   }
   return row;

@@ -85,9 +85,16 @@ public:
   Row build() const;
 
 private:
-  std::vector<unsigned char>& slot(int column);
+  // A value's bytes, in room kept from record to record.
+  struct Packed {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0; // none: empty
+    size_t room = 0;
+  };
+  // Room for a value of at most that many bytes in a column's place.
+  unsigned char* room(int column, size_t bytes);
 
-  std::vector<std::vector<unsigned char>> values_; // packed; none yet: empty
+  std::vector<Packed> values_;
   int columns_ = 0;
 };
 
