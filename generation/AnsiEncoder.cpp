@@ -83,6 +83,8 @@ AnsiEncoder::AnsiEncoder(const QString& codePage)
   convert(u" ", blank_);
   convert(u"\r\n", lineEnd_);
   table_ = singleByteTable();
+  // The probes may leave a page with states in another one: the file starts from the first.
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
   keepsAscii_ = !table_.empty();
   for (char16_t c = 0x20; c < 0x80 && keepsAscii_; ++c)
     keepsAscii_ = table_[c] == static_cast<char>(c);
