@@ -1,12 +1,19 @@
 #include "generation/AmountText.h"
 
+#include <charconv>
 #include <cmath>
 
+// Written into a buffer and made a text once: a record carries up to three amounts.
 QString amountText(double value) {
   const long long cents = std::llround(std::fabs(value) * 100.0);
-  const QString digits =
-      QString::number(cents / 100) + QString::number(cents % 100).rightJustified(2, u'0');
-  return value < 0 && cents != 0 ? u'-' + digits : digits;
+  char text[32];
+  char* end = text;
+  if (value < 0 && cents != 0)
+    *end++ = '-';
+  end = std::to_chars(end, text + sizeof text - 2, cents / 100).ptr; // room kept for the cents
+  *end++ = static_cast<char>('0' + cents % 100 / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  return QString::fromLatin1(text, end - text);
 }
 
 std::optional<QString> amountTextWithin(double value, int width) {

@@ -62,6 +62,17 @@ bool narrowPrintableAscii(const char16_t* block, char* dst) {
   return true;
 }
 
+// Whether a block of bytes is all printable ASCII (0x20 to 0x7F).
+bool printableAsciiBytes(const unsigned char* block) {
+#if defined(__SSE2__)
+  // Below 0x20 as signed bytes: the control characters and every byte above ASCII.
+  return _mm_movemask_epi8(_mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
+                                          _mm_set1_epi8(0x20))) == 0;
+#else
+  return std::all_of(block, block + kBlock, [](unsigned char b) { return b >= 0x20 && b < 0x80; });
+#endif
+}
+
 } // namespace
 
 AnsiEncoder::AnsiEncoder(const QString& codePage)
@@ -72,9 +83,13 @@ AnsiEncoder::AnsiEncoder(const QString& codePage)
   convert(u" ", blank_);
   convert(u"\r\n", lineEnd_);
   table_ = singleByteTable();
+  // The probes may leave a page with states in another one: the file starts from the first.
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
   keepsAscii_ = !table_.empty();
   for (char16_t c = 0x20; c < 0x80 && keepsAscii_; ++c)
     keepsAscii_ = table_[c] == static_cast<char>(c);
+  for (size_t c = 0; c < asItself_.size() && !table_.empty(); ++c)
+    asItself_[c] = table_[c] == static_cast<char>(c);
 }
 
 AnsiEncoder::~AnsiEncoder() {
@@ -127,6 +142,23 @@ void AnsiEncoder::appendLine(QStringView line, QByteArray& out) {
   while (src != end)
     *dst++ = table_[*src++];
   out.append(lineEnd_);
+}
+
+// Most of a line is printable ASCII, looked at a block at a time; a block with anything else is
+// looked at byte by byte.
+bool AnsiEncoder::endLatin1Line(QByteArray& out, qsizetype start) {
+  if (table_.empty())
+    return false; // a page of several bytes a character, or of states
+  const auto* p = reinterpret_cast<const unsigned char*>(out.constData()) + start;
+  const auto* const end = reinterpret_cast<const unsigned char*>(out.constData()) + out.size();
+  const auto asItself = [this](unsigned char b) { return asItself_[b]; };
+  for (; end - p >= kBlock; p += kBlock)
+    if (!(keepsAscii_ && printableAsciiBytes(p)) && !std::all_of(p, p + kBlock, asItself))
+      return false;
+  if (!std::all_of(p, end, asItself))
+    return false;
+  out.append(lineEnd_);
+  return true;
 }
 
 void AnsiEncoder::convert(QStringView text, QByteArray& out) {

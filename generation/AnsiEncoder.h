@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <iconv.h>
 #include <vector>
 
@@ -19,6 +20,11 @@ public:
 
   // Appends the bytes of the line, then CR LF, to out.
   void appendLine(QStringView line, QByteArray& out);
+  // Ends a line put at the end of out, from start on, as Latin-1 bytes, when the page writes
+  // every one of them as that same byte (no control character, nothing the page lacks or puts
+  // elsewhere): appends CR LF and gives true. Otherwise false, out unchanged: the line must go
+  // through appendLine.
+  bool endLatin1Line(QByteArray& out, qsizetype start);
   // Appends what a stateful page needs to end its text in the initial state.
   void finish(QByteArray& out);
 
@@ -32,4 +38,5 @@ private:
   QByteArray lineEnd_;      // CR LF in the page
   std::vector<char> table_; // byte of every UTF-16 unit, when the page has one byte a character
   bool keepsAscii_ = false; // the table maps every printable ASCII character to itself
+  std::array<bool, 256> asItself_{}; // the table maps the Latin-1 character to its own byte
 };

@@ -1,4 +1,5 @@
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -47,6 +48,22 @@ qsizetype replacedCharacters(QStringView text, QByteArrayView bytes) {
   return bytes.count('?') - text.count(u'?');
 }
 
+// A record of one-byte texts that the page writes as they are, as nearly every record is, goes
+// to the file's bytes as it is stored, brought to its columns as FormatoCampo would ("I", " "),
+// no text made of it; false, content unchanged, for any other.
+bool appendStoredLine(db::TDataSet& dataSet, const std::vector<int>& widths, qsizetype width,
+                      AnsiEncoder& encoder, QByteArray& content) {
+  const qsizetype start = content.size();
+  content.resize(start + width);
+  if (dataSet.CopyCurrentColumns(widths, content.data() + start)) {
+    content.resize(start + width - contract::kDroppedAtLineEnd);
+    if (encoder.endLatin1Line(content, start))
+      return true;
+  }
+  content.resize(start);
+  return false;
+}
+
 } // namespace
 
 // Which fields of the line just written hold characters the page has not; the line and the
@@ -72,11 +89,14 @@ void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QSt
 void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
   constexpr qsizetype kBlock = 1 << 20;
   const std::vector<int> widths = columnWidths(DataSet);
+  const qsizetype width = lineWidth(widths);
+  const bool storedLines =
+      width > 0 && std::find(widths.begin(), widths.end(), kBare) == widths.end();
   AnsiEncoder encoder(ansiCodePage());
   const QString left = QStringLiteral("I");
   const QString blank = QStringLiteral(" ");
   QByteArray content;
-  content.reserve(kBlock + 4 * (lineWidth(widths) + 2));
+  content.reserve(kBlock + 4 * (width + 2));
   QString line;
   std::vector<qsizetype> lengths;
   std::optional<AnsiEncoder> fieldEncoder; // made once a line needs it: few runs do
@@ -85,6 +105,8 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
       file.append(content);
       content.resize(0);
     }
+    if (storedLines && appendStoredLine(DataSet, widths, width, encoder, content))
+      continue;
     line.resize(0);
     lengths.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -99,7 +121,7 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
       }
       lengths.push_back(line.size() - start);
     }
-    line.chop(1); // the file carries one column less than the record
+    line.chop(contract::kDroppedAtLineEnd); // the file carries one column less than the record
     const qsizetype lineStart = content.size();
     encoder.appendLine(line, content);
     // Most lines hold no "?" at all; only those are looked at field by field.

@@ -9,6 +9,14 @@ QString filled(const QString& value, bool valueLeft, const QString& fill, int wi
   if (fill.isEmpty())
     return value; // an empty fill could never reach the width
   const qsizetype steps = (width - value.size() + fill.size() - 1) / fill.size();
+  if (fill.size() == 1) { // the usual fill: the text made once, at its length
+    QString text;
+    text.reserve(value.size() + steps);
+    text.resize(valueLeft ? 0 : steps, fill.front());
+    text.append(value);
+    text.resize(value.size() + steps, fill.front());
+    return text;
+  }
   const QString padding = fill.repeated(steps);
   return valueLeft ? value + padding : padding + value;
 }

@@ -211,6 +211,13 @@ QString dateText(const char* pattern, rtl::TDateTime value) {
   return rtl::formatDateTime(QString::fromLatin1(pattern), value);
 }
 
+// The text of a date pattern without time parts, kept by day: a run's movements fall on few
+// days, at many times of them.
+const QString& dayText(TextCache<double>& texts, const char* pattern, rtl::TDateTime value) {
+  const rtl::TDateTime day = rtl::dateOf(value);
+  return texts.get(day, [&] { return dateText(pattern, day); });
+}
+
 // The edit's current text, formatted again only when it has changed.
 const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTyped,
                          QString& formatted) {
@@ -353,7 +360,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(TipDocu, typedText(*this, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
   run.set(ConDocu, typedText(*this, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blank[8]);
-  run.set(FecProc, run.dates.get(m.fecProc, [&] { return dateText("dd/mm/yyyy", m.fecProc); }));
+  run.set(FecProc, dayText(run.dates, "dd/mm/yyyy", m.fecProc));
   // The values that may not fit their column; the run's message tells how many did not.
   const auto noteCut = [this](RecordField f, bool cut) {
     if (cut)
@@ -399,8 +406,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
                               rtl::Variant(m.subCue[1]), rtl::Variant(m.subCue[2]),
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
-  const QString& period =
-      run.periods.get(m.fecProc, [&] { return dateText("yyyy-mm", m.fecProc); });
+  const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
   run.observation.append(rtl::trimBlanks(description(*this, m)));
   run.observation.append(u' ');
@@ -429,10 +435,10 @@ TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::T
   };
   SupportDocument doc;
   doc.code = run.documentCodes.get(code, [&] { return left(code, 4); });
-  doc.number =
-      run.documentNumbers.get(fecProc, [&] { return left(dateText("dd-mm-yyyy", fecProc), 16); });
+  const rtl::TDateTime day = rtl::dateOf(fecProc);
+  doc.number = run.documentNumbers.get(day, [&] { return left(dateText("dd-mm-yyyy", day), 16); });
   doc.term = run.documentTerm;
-  doc.issued = left(run.dates.get(fecProc, [&] { return dateText("dd/mm/yyyy", fecProc); }), 10);
+  doc.issued = left(dayText(run.dates, "dd/mm/yyyy", fecProc), 10);
   const rtl::TDateTime due = dueDate(fecProc);
   doc.due = run.dueDates.get(due, [&] { return left(dateText("dd/mm/yyyy", due), 10); });
   return doc;

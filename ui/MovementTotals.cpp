@@ -20,13 +20,14 @@ Sums sumsOf(db::TDataSet* dataSet) {
   s.count = dataSet->RecordCount();
   if (!nature || !amount)
     return s;
+  // The nature is compared where it lies in the row: no text is made per row.
+  const rtl::Variant debit(QStringLiteral("D")), credit(QStringLiteral("C"));
   for (int row = 0; row < s.count; ++row) {
     const db::Row& r = dataSet->RowAt(row);
-    const QString kind = r.at(nature->Index()).toString();
     const long long cents = std::llround(r.at(amount->Index()).toDouble() * 100);
-    if (kind == QLatin1String("D"))
+    if (r.equals(nature->Index(), debit))
       s.debitCents += cents;
-    else if (kind == QLatin1String("C"))
+    else if (r.equals(nature->Index(), credit))
       s.creditCents += cents;
   }
   return s;

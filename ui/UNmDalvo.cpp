@@ -278,7 +278,9 @@ void TFrmNmDalvo::buildGrid() {
   LblTotales = place(new MovementTotals(DsNmNcmov, ScBFrmClient), "LblTotales", 8, 362, 617, 16);
   LblTotales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   new RightAnchor(LblTotales, this);
-  // Columns as wide as their titles and values, measured again whenever the rows change.
+  // Columns as wide as their titles and values, measured again whenever the rows change: over
+  // the rows in view and a hundred in all, since a month's list has hundreds of thousands.
+  titles->setResizeContentsPrecision(100);
   connect(DsNmNcmov, &QAbstractItemModel::modelReset, DbgrNmDcmo,
           &QTableView::resizeColumnsToContents);
   DbgrNmDcmo->resizeColumnsToContents(); // the titles read whole before the first query too

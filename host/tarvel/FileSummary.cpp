@@ -31,24 +31,45 @@ void FileSummary::add(QByteArrayView line) {
   zeroDebits += d == 0;
   zeroCredits += c == 0;
   withoutNature += !d && !c;
-  AccountTotals& totals = accounts[fromWindows1252(fieldBytes(line, account).trimmed())];
+  AccountTotals& totals = accounts[accountName(fieldBytes(line, account).trimmed())];
   totals.debitCents += d.value_or(0);
   totals.creditCents += c.value_or(0);
   debitCents += d.value_or(0);
   creditCents += c.value_or(0);
 }
 
+// A file has few accounts and many lines: each account's text is made once.
+QString FileSummary::accountName(QByteArrayView bytes) {
+  const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+  auto known = accountNames_.constFind(key);
+  if (known == accountNames_.constEnd())
+    known = accountNames_.insert(bytes.toByteArray(), fromWindows1252(bytes));
+  return *known;
+}
+
+// Read a block at a time: the file is as large as the records, and a line at a time through
+// the device costs more than the counting.
 FileSummary summarizeInterfaceFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw rtl::Exception(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
+  constexpr qint64 kBlock = 1 << 20;
   FileSummary summary;
-  while (!file.atEnd()) {
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-      line.chop(line.endsWith("\r\n") ? 2 : 1);
-    summary.add(line);
+  QByteArray pending; // the block's bytes after its last line end
+  for (;;) {
+    const QByteArray block = file.read(kBlock);
+    if (block.isEmpty())
+      break;
+    pending += block;
+    QByteArrayView rest(pending);
+    for (qsizetype end; (end = rest.indexOf('\n')) >= 0; rest = rest.sliced(end + 1))
+      summary.add(rest.first(end).chopped(end > 0 && rest[end - 1] == '\r' ? 1 : 0));
+    pending = rest.toByteArray();
   }
+  if (file.error() != QFileDevice::NoError)
+    throw rtl::Exception(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
+  if (!pending.isEmpty())
+    summary.add(pending);
   return summary;
 }
 

@@ -2,7 +2,9 @@
 // The control totals of an interface file, read back from its bytes: lines, the debit and
 // credit totals, the same per account, and the lines that carry no amount (a zero on their
 // side, or no nature and so no side at all).
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <map>
 
@@ -26,6 +28,10 @@ struct FileSummary {
   // as none.
   void add(QByteArrayView line);
   bool balances() const { return debitCents == creditCents; }
+
+private:
+  QString accountName(QByteArrayView bytes);
+  QHash<QByteArray, QString> accountNames_; // the accounts' texts by their bytes
 };
 
 // Fails when the file cannot be read.

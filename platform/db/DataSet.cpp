@@ -142,9 +142,7 @@ void TDataSet::Next() {
 
 rtl::Variant TDataSet::CurrentValue(int column) const {
   if (state_ == DataSetState::Insert)
-    return static_cast<size_t>(column) < insertBuffer_.size()
-               ? insertBuffer_[static_cast<size_t>(column)]
-               : rtl::Variant::null();
+    return insert_.at(column);
   if (!Active() || IsEmpty())
     return rtl::Variant::null();
   return rows_[rowIndex(cursor_)].at(column);
@@ -156,14 +154,30 @@ bool TDataSet::AppendCurrentText(int column, QString& out) const {
   return rows_[rowIndex(cursor_)].appendText(column, out);
 }
 
+bool TDataSet::CopyCurrentColumns(const std::vector<int>& widths, char* out) const {
+  if (state_ == DataSetState::Insert || !Active() || IsEmpty() || widths.size() != fields_.size())
+    return false;
+  for (const auto& field : fields_)
+    if (field->DataType() == FieldType::Date || field->DataType() == FieldType::DateTime)
+      return false;
+  return rows_[rowIndex(cursor_)].copyLatin1Columns(widths, out);
+}
+
 void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
   if (state_ == DataSetState::Insert) {
-    insertBuffer_.at(static_cast<size_t>(column)) = std::move(value);
+    insert_.set(column, value);
     return;
   }
   if (!Active() || IsEmpty())
     throw rtl::Exception(QStringLiteral("%1: No hay un registro actual").arg(name_));
   rows_[rowIndex(cursor_)].set(column, value);
+}
+
+void TDataSet::SetCurrentText(int column, QStringView text) {
+  if (state_ == DataSetState::Insert)
+    insert_.setText(column, text);
+  else
+    SetCurrentValue(column, rtl::Variant(text.toString()));
 }
 
 // A dataset is searched by the same list again and again: the last list's columns are kept.
@@ -251,15 +265,14 @@ void TDataSet::NotifyChanged() {
 void TDataSet::AppendRow() {
   if (!Active())
     throw rtl::Exception(QStringLiteral("%1: El conjunto de datos no está abierto").arg(name_));
-  insertBuffer_.assign(fields_.size(), rtl::Variant());
+  insert_.reset(FieldCount());
   state_ = DataSetState::Insert;
 }
 
 void TDataSet::PostRow() {
   if (state_ != DataSetState::Insert)
     return;
-  rows_.emplace_back(insertBuffer_);
-  insertBuffer_.clear();
+  rows_.push_back(insert_.build());
   state_ = DataSetState::Browse;
   ApplyFilter();
   cursor_ = visibleCount() - 1;
@@ -270,7 +283,6 @@ void TDataSet::PostRow() {
 void TDataSet::CancelRow() {
   if (state_ == DataSetState::Insert)
     state_ = DataSetState::Browse;
-  insertBuffer_.clear();
 }
 
 void TDataSet::ClearRows() {

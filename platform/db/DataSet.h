@@ -77,8 +77,13 @@ public:
   // there is none.
   rtl::Variant CurrentValue(int column) const;
   void SetCurrentValue(int column, rtl::Variant value);
+  // As SetCurrentValue with a text, packed where it lies while a record is being inserted.
+  void SetCurrentText(int column, QStringView text);
   // Appends the current text value of a column of a stored row to out; false otherwise.
   bool AppendCurrentText(int column, QString& out) const;
+  // Writes the current stored row into out as columns of the given widths, one for every field
+  // (Row::copyLatin1Columns), when no field is a date; false otherwise.
+  bool CopyCurrentColumns(const std::vector<int>& widths, char* out) const;
   // A visible row by position, without moving the cursor (for grids).
   const Row& RowAt(int pos) const { return rows_[rowIndex(pos)]; }
 
@@ -114,8 +119,8 @@ private:
   QString locateNames_; // the last Locate's field list, and its columns
   std::vector<int> locateColumns_;
   std::vector<Row> rows_;
-  std::vector<rtl::Variant> insertBuffer_; // the record being inserted, packed when posted
-  std::vector<size_t> visible_;            // row indices passing the filter, when filtering
+  RowDraft insert_;             // the record being inserted
+  std::vector<size_t> visible_; // row indices passing the filter, when filtering
   bool filtering_ = false;
   int cursor_ = 0;
   bool eof_ = true;

@@ -58,9 +58,10 @@ void TField::SetAsString(const QString& text) {
   case FieldType::DateTime:
     SetValue(rtl::Variant::date(rtl::parseDateTime(text)));
     break;
-  default: // a text that fits is shared as it is, not copied on the way
-    SetValue(def_.size > 0 && text.size() > def_.size ? rtl::Variant(text.left(def_.size))
-                                                      : rtl::Variant(text));
+  default: // the part that fits, taken where it lies
+    dataSet_.SetCurrentText(index_, def_.size > 0 && text.size() > def_.size
+                                        ? QStringView(text).first(def_.size)
+                                        : QStringView(text));
   }
 }
 

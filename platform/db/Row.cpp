@@ -3,9 +3,13 @@
 #include <QLatin1StringView>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace db {
 
@@ -97,14 +101,100 @@ struct Padding {
   size_t lead = 0, trail = 0;
 };
 
+// Texts are looked at eight units at a time where the machine allows it: a record's texts are
+// most of what a dataset packs.
+#if defined(__SSE2__)
+constexpr size_t kUnitsAtOnce = 8;
+
+__m128i loadUnits(const char16_t* units) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+}
+
+// A bit pair for each of eight units that is a blank.
+std::uint16_t blankMask(const char16_t* units) {
+  return static_cast<std::uint16_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi16(loadUnits(units), _mm_set1_epi16(' '))));
+}
+#endif
+
+size_t leadingBlanks(const char16_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + kUnitsAtOnce <= n; i += kUnitsAtOnce)
+    if (const std::uint16_t blanks = blankMask(s + i); blanks != 0xFFFF)
+      return i + static_cast<size_t>(std::countr_one(blanks)) / 2;
+#endif
+  while (i < n && s[i] == u' ')
+    ++i;
+  return i;
+}
+
+size_t trailingBlanks(const char16_t* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + kUnitsAtOnce <= n; i += kUnitsAtOnce)
+    if (const std::uint16_t blanks = blankMask(s + n - i - kUnitsAtOnce); blanks != 0xFFFF)
+      return i + static_cast<size_t>(std::countl_one(blanks)) / 2;
+#endif
+  while (i < n && s[n - 1 - i] == u' ')
+    ++i;
+  return i;
+}
+
 Padding paddingOf(QStringView s) {
   Padding pad;
   const auto n = static_cast<size_t>(s.size());
-  while (pad.lead < n && s[static_cast<qsizetype>(pad.lead)] == u' ')
-    ++pad.lead;
-  while (pad.lead + pad.trail < n && s[static_cast<qsizetype>(n - 1 - pad.trail)] == u' ')
-    ++pad.trail;
+  pad.lead = leadingBlanks(s.utf16(), n);
+  pad.trail = trailingBlanks(s.utf16() + pad.lead, n - pad.lead);
   return pad.lead + pad.trail >= kLeastPadding ? pad : Padding{};
+}
+
+// Narrows units to one byte each; false, dst partly written, when one is above Latin-1.
+bool narrowLatin1(const char16_t* src, size_t n, unsigned char* dst) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i above = _mm_set1_epi16(static_cast<short>(0xFF00));
+  for (; i + kUnitsAtOnce <= n; i += kUnitsAtOnce) {
+    const __m128i units = loadUnits(src + i);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, above), _mm_setzero_si128())) !=
+        0xFFFF)
+      return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(units, units));
+  }
+#endif
+  char16_t bits = 0;
+  for (; i < n; ++i) {
+    bits |= src[i];
+    dst[i] = static_cast<unsigned char>(src[i]);
+  }
+  return bits < 0x100;
+}
+
+// Room enough for a text of n units in either of its forms.
+size_t textBound(size_t n) {
+  return 1 + 3 * lengthSize(n) + 2 * n;
+}
+
+// Packs a text after its tag (at p[-1]), in one pass over it: one byte a character, its blanks
+// around it as counts when there are enough of them; two bytes a character when a character is
+// above Latin-1. Gives where the next value starts.
+unsigned char* packText(unsigned char* p, QStringView s) {
+  const auto n = static_cast<size_t>(s.size());
+  const Padding pad = paddingOf(s);
+  unsigned char* const start = p;
+  if (pad.lead + pad.trail) {
+    p[-1] |= kPaddedText;
+    p = putLength(p, pad.lead);
+    p = putLength(p, pad.trail);
+  }
+  const size_t length = n - pad.lead - pad.trail;
+  p = putLength(p, length);
+  if (narrowLatin1(s.utf16() + pad.lead, length, p))
+    return p + length;
+  start[-1] = static_cast<unsigned char>((start[-1] & ~kPaddedText) | kWideText);
+  p = putLength(start, n);
+  std::memcpy(p, s.utf16(), 2 * n);
+  return p + 2 * n;
 }
 
 size_t packedSize(const Variant& v) {
@@ -138,10 +228,8 @@ size_t packedSize(const Variant& v) {
 
 // At least packedSize(v), found without reading a text's characters.
 size_t packedBound(const Variant& v) {
-  if (v.kind() == VarKind::String) {
-    const size_t n = static_cast<size_t>(v.text()->size());
-    return 1 + 3 * lengthSize(n) + 2 * n;
-  }
+  if (v.kind() == VarKind::String)
+    return textBound(static_cast<size_t>(v.text()->size()));
   if (v.kind() == VarKind::Array) {
     size_t total = 1 + lengthSize(v.items().size());
     for (const Variant& item : v.items())
@@ -174,27 +262,8 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
   case VarKind::Boolean:
     *p++ = v.toBool() ? 1 : 0;
     return p;
-  case VarKind::String: {
-    const QString& s = *v.text();
-    if (!isLatin1(s)) {
-      p[-1] |= kWideText;
-      p = putLength(p, static_cast<size_t>(s.size()));
-      std::memcpy(p, s.utf16(), 2 * static_cast<size_t>(s.size()));
-      return p + 2 * s.size();
-    }
-    const Padding pad = paddingOf(s);
-    if (pad.lead + pad.trail) {
-      p[-1] |= kPaddedText;
-      p = putLength(p, pad.lead);
-      p = putLength(p, pad.trail);
-    }
-    const QStringView chars = QStringView(s).sliced(
-        static_cast<qsizetype>(pad.lead), s.size() - static_cast<qsizetype>(pad.lead + pad.trail));
-    p = putLength(p, static_cast<size_t>(chars.size()));
-    for (QChar c : chars)
-      *p++ = static_cast<unsigned char>(c.unicode());
-    return p;
-  }
+  case VarKind::String:
+    return packText(p, *v.text());
   case VarKind::Array:
     p = putLength(p, v.items().size());
     for (const Variant& item : v.items())
@@ -283,7 +352,7 @@ unsigned char* newBlock(std::unique_ptr<unsigned char[]>& data, size_t count, si
   const size_t total = kHeader + width * count + payload;
   if (total > UINT32_MAX)
     throw std::length_error("db::Row: row too large");
-  data = std::make_unique<unsigned char[]>(total);
+  data = std::make_unique_for_overwrite<unsigned char[]>(total);
   const auto total32 = static_cast<std::uint32_t>(total);
   const auto count16 = static_cast<std::uint16_t>(count);
   std::memcpy(data.get(), &total32, 4);
@@ -403,6 +472,37 @@ bool Row::appendText(int column, QString& out) const {
   return true;
 }
 
+// The columns are blanked at once, then each text put in its place: most of a record is blanks.
+bool Row::copyLatin1Columns(const std::vector<int>& widths, char* out) const {
+  const auto count = static_cast<size_t>(size());
+  if (count != widths.size())
+    return false;
+  size_t total = 0;
+  for (int width : widths) {
+    if (width < 0)
+      return false;
+    total += static_cast<size_t>(width);
+  }
+  std::memset(out, ' ', total);
+  const unsigned char offsetWidth = count ? data_[6] : 0;
+  const unsigned char* offsets = data_.get() + kHeader;
+  for (size_t column = 0; column < count; out += widths[column++]) {
+    const unsigned char* slot = offsets + offsetWidth * column;
+    const unsigned char* p = data_.get() + (offsetWidth == 2 ? readU16(slot) : readU32(slot));
+    const VarKind kind = kindOf(*p);
+    if (kind == VarKind::Empty || kind == VarKind::Null)
+      continue;
+    if (kind != VarKind::String || (*p & kWideText))
+      return false;
+    NarrowText text;
+    getNarrow(p + 1, *p, text);
+    const auto width = static_cast<size_t>(widths[column]);
+    const size_t lead = std::min(text.lead, width);
+    std::memcpy(out + lead, text.chars, std::min(text.length, width - lead));
+  }
+  return true;
+}
+
 // Locate and filters compare many rows: a one-byte text is compared where it lies.
 bool Row::equals(int column, const rtl::Variant& value) const {
   const unsigned char* p = entry(column);
@@ -505,6 +605,69 @@ Row RowBuilder::build() const {
     }
   }
   std::memcpy(payload, payload_.data(), size_);
+  return row;
+}
+
+void RowDraft::reset(int columns) {
+  if (values_.size() < static_cast<size_t>(columns))
+    values_.resize(static_cast<size_t>(columns));
+  for (int i = 0; i < columns; ++i)
+    values_[static_cast<size_t>(i)].size = 0;
+  columns_ = columns;
+}
+
+unsigned char* RowDraft::room(int column, size_t bytes) {
+  if (column < 0 || column >= columns_)
+    throw std::out_of_range("db::RowDraft: no such column");
+  Packed& value = values_[static_cast<size_t>(column)];
+  if (value.room < bytes) {
+    value.room = std::max(bytes, 2 * value.room);
+    value.bytes = std::make_unique_for_overwrite<unsigned char[]>(value.room);
+  }
+  return value.bytes.get();
+}
+
+void RowDraft::set(int column, const rtl::Variant& value) {
+  unsigned char* const start = room(column, packedBound(value));
+  values_[static_cast<size_t>(column)].size = static_cast<size_t>(pack(start, value) - start);
+}
+
+void RowDraft::setText(int column, QStringView text) {
+  unsigned char* const start = room(column, textBound(static_cast<size_t>(text.size())));
+  *start = static_cast<unsigned char>(VarKind::String);
+  values_[static_cast<size_t>(column)].size =
+      static_cast<size_t>(packText(start + 1, text) - start);
+}
+
+rtl::Variant RowDraft::at(int column) const {
+  if (column < 0 || column >= columns_)
+    return Variant::null();
+  const Packed& packed = values_[static_cast<size_t>(column)];
+  Variant value;
+  if (packed.size)
+    unpack(packed.bytes.get(), value);
+  return value;
+}
+
+Row RowDraft::build() const {
+  Row row;
+  if (columns_ == 0)
+    return row;
+  const auto count = static_cast<size_t>(columns_);
+  size_t payload = 0;
+  for (size_t i = 0; i < count; ++i)
+    payload += std::max<size_t>(values_[i].size, 1);
+  unsigned char* p = newBlock(row.data_, count, payload);
+  for (size_t i = 0; i < count; ++i) {
+    setOffset(row.data_.get(), i, static_cast<size_t>(p - row.data_.get()));
+    const Packed& packed = values_[i];
+    if (packed.size) {
+      std::memcpy(p, packed.bytes.get(), packed.size);
+      p += packed.size;
+    } else {
+      *p++ = static_cast<unsigned char>(VarKind::Empty);
+    }
+  }
   return row;
 }
 

@@ -3,6 +3,7 @@
 // fit in one byte keeps one byte per character, a whole number as many bytes as it needs. The
 // rows are the bulk of a dataset's memory, and a vector of variants costs several times the
 // values it holds.
+#include <QStringView>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -31,6 +32,11 @@ public:
   // Appends a text value to out where it lies, without making a text object of it; false (out
   // unchanged) when the value is not a text.
   bool appendText(int column, QString& out) const;
+  // Writes the values side by side into out as columns of the given widths (one for every
+  // value, in column order): a text kept one byte a character stands at the left of its column,
+  // filled with blanks or cut at the width; an empty or null value is all blanks. False, out's
+  // content then unspecified, when a value is anything else.
+  bool copyLatin1Columns(const std::vector<int>& widths, char* out) const;
   // As rtl::Variant's equality, without unpacking a text.
   bool equals(int column, const rtl::Variant& value) const;
   // Packs the row anew with one value changed.
@@ -41,6 +47,7 @@ public:
 
 private:
   friend class RowBuilder;
+  friend class RowDraft;
   bool packOnce(const std::vector<rtl::Variant>& values);
   const unsigned char* entry(int column) const;
 
@@ -67,6 +74,35 @@ private:
   std::vector<unsigned char> payload_;
   size_t size_ = 0; // the bytes of payload_ that hold this row's values
   std::vector<size_t> offsets_;
+};
+
+// The values of a record being edited, each kept packed as a row keeps it: setting a value takes
+// no variant and allocates nothing once the draft has served a record like it, and the row is
+// then made by copying bytes.
+class DB_EXPORT RowDraft {
+public:
+  // That many values, every one empty.
+  void reset(int columns);
+  int size() const { return columns_; }
+  // Fail with std::out_of_range for a column past the end.
+  void set(int column, const rtl::Variant& value);
+  void setText(int column, QStringView text);
+  // A value as set (empty when it was not set); null past the end.
+  rtl::Variant at(int column) const;
+  Row build() const;
+
+private:
+  // A value's bytes, in room kept from record to record.
+  struct Packed {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0; // none: empty
+    size_t room = 0;
+  };
+  // Room for a value of at most that many bytes in a column's place.
+  unsigned char* room(int column, size_t bytes);
+
+  std::vector<Packed> values_;
+  int columns_ = 0;
 };
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -231,6 +232,48 @@ TEST_F(ExpTXT, ControlCharactersInAValueAreBlanks) {
                              [](char b) { return static_cast<unsigned char>(b) < 0x20; }));
     EXPECT_EQ(bytes.mid(26, 6), QByteArray("1  2\x7F ")); // DEL is no control below 32
     EXPECT_EQ(bytes.mid(298, c.description.size()), c.description);
+  }
+}
+
+// A record of one-byte texts goes to the file as it is stored only where the page writes each of
+// its characters as that same byte. A character the page lacks or puts at another byte, a
+// control character, or a page with states goes through the conversion, as every line did.
+TEST_F(ExpTXT, EachCharacterIsWrittenAsItsPageWritesIt) {
+  const struct {
+    const char* page;
+    const char* text; // the description, in a record whose other fields are full letters
+    QByteArray bytes;
+  } cases[] = {
+      {"WINDOWS-1252", "Año ¿? ÿ~ 50%", "A\xF1o \xBF? \xFF~ 50%"}, // all kept: as stored
+      {"WINDOWS-1252", "x\u0081y\u0080z", "x?y?z"},                // no place in the page
+      {"WINDOWS-1252", "a\tb\rc", "a b c"},                        // controls: one blank each
+      {"WINDOWS-1250", "Año é", "A?o \xE9"},                       // ñ is not in this page
+      {"ISO-8859-15", "¤ é", "? \xE9"},                            // ¤ gave its byte to €
+      {"IBM850", "Año", "A\xA4o"},                                 // ñ at another byte
+      {"UTF-7", "a+b", "a+-b"}, // a page with states, from its first state on
+  };
+  const QString before = ansiCodePage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.text);
+    cds.EmptyDataSet();
+    Values values;
+    QByteArray expected;
+    for (int f = 0; f < 27; ++f) {
+      const Column& column = kLayout[f];
+      const QString letters(column.width, QChar(u'a' + f % 26));
+      const QString description = QString::fromUtf8(c.text);
+      const bool obs = std::string_view(column.field) == "OBS_ERVA";
+      values.emplace_back(column.field,
+                          obs ? description + QString(64 - description.size(), u' ') : letters);
+      expected += obs ? c.bytes + QByteArray(64 - description.size(), ' ') : letters.toLatin1();
+    }
+    addRecord(cds, values);
+    setAnsiCodePage(QString::fromLatin1(c.page));
+    dtm.ExpTXT(cds, path("plano.txt"));
+    setAnsiCodePage(before);
+
+    expected.chop(1);
+    EXPECT_EQ(readBytes(path("plano.txt")), expected + "\r\n");
   }
 }
 

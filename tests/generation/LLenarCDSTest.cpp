@@ -59,6 +59,7 @@ struct Mov {
   double base = 0;
   double tran = 1;
   const char* obs = "OBSERVACION";
+  int seconds = 0; // the time of day
 };
 
 // The fields of a record that depend on the movement; the others are the same in every record.
@@ -199,7 +200,8 @@ protected:
                        "SUB_CUE5, NAT_TRAN, VAL_BASE, VAL_TRAN, OBS_ERVA, EST_MOVI) VALUES "
                        "(1, :F, :O, :T, :C, :E, :U, :A, :S1, :S2, :S3, :S4, :S5, :N, :B, :V, "
                        ":X, 'P')"),
-        {dt(2024, 3, m.day), Variant::int16(m.cont), Variant(m.tip), Variant::int16(m.conc),
+        {Variant::date(rtl::encodeDate(2024, 3, m.day) + m.seconds / 86400.0),
+         Variant::int16(m.cont), Variant(m.tip), Variant::int16(m.conc),
          m.terc ? Variant::real(*m.terc) : Variant::null(), Variant(m.cco), Variant(m.cuen),
          Variant(m.sub1), Variant(m.sub2), Variant(m.sub3), Variant(m.sub4), Variant(m.sub5),
          Variant(m.nat), Variant::real(m.base), Variant::real(m.tran), Variant(m.obs)});
@@ -646,6 +648,25 @@ TEST_F(LLenarCDSTest, WithoutBasesTheDateEditsAreNotRead) {
   run(false);
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
   EXPECT_EQ(requests("DtsPNmAcumu"), 0);
+}
+
+// Dates are written by their day, whatever the time of the movement: the first and the last
+// moment of a day and the next midnight each carry their own day's texts.
+TEST_F(LLenarCDSTest, DateTextsFollowTheDayNotTheTime) {
+  for (int seconds : {0, 9 * 3600 + 1800, 86399})
+    movement({.day = 5, .sub1 = "CC01", .seconds = seconds});
+  movement({.day = 6, .sub1 = "CC01"});
+  ProgressWindow window;
+  run(false);
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QString day = i < 3 ? QStringLiteral("05") : QStringLiteral("06");
+    EXPECT_EQ(field(i, "FEC_PROC"), day + QStringLiteral("/03/2024"));
+    EXPECT_EQ(field(i, "NUM_SOPO"), day + QStringLiteral("-03-2024      "));
+    EXPECT_EQ(field(i, "FEC_EMIS"), day + QStringLiteral("/03/2024"));
+    EXPECT_TRUE(field(i, "OBS_ERVA").startsWith(QStringLiteral("SUELDO BASICO 2024-03 ")));
+  }
 }
 
 // The user's date separator goes into the dates with slashes, never into the hyphenated ones.

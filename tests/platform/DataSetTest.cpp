@@ -101,6 +101,36 @@ TEST_F(Accounts, AnUnpostedRecordIsNotKept) {
   EXPECT_TRUE(ds.Active());
 }
 
+// A record being inserted reads back as it was set, a text cut to its field's size; the next
+// record starts empty, and a posted record's text can be changed where it is stored.
+TEST_F(Accounts, ARecordReadsBackAsSetAndTheNextStartsEmpty) {
+  db::TField& account = ds.FieldByName(QStringLiteral("COD_CUEN"));
+  db::TField& kind = ds.FieldByName(QStringLiteral("COD_TIPC"));
+  ds.Append();
+  account.SetAsString(QString(40, u'9'));
+  kind.SetAsString(QStringLiteral("7"));
+  account.SetAsString(QStringLiteral("1105 Año ")); // set again: the last value counts
+  EXPECT_EQ(account.AsString(), QStringLiteral("1105 Año "));
+  EXPECT_EQ(kind.Value().kind(), rtl::VarKind::Int16);
+  EXPECT_TRUE(ds.FieldByName(QStringLiteral("VAL_TRAN")).Value().isEmpty());
+  ds.Post();
+  EXPECT_EQ(ds.RecNo(), 4);
+  EXPECT_EQ(account.AsString(), QStringLiteral("1105 Año "));
+  EXPECT_EQ(kind.AsInteger(), 7);
+
+  ds.Append();
+  EXPECT_TRUE(account.Value().isEmpty());
+  EXPECT_TRUE(kind.Value().isEmpty());
+  account.SetAsString(QString(40, u'€'));
+  ds.Post();
+  EXPECT_EQ(account.AsString(), QString(30, u'€'));
+  EXPECT_TRUE(kind.IsNull());
+
+  account.SetAsString(QStringLiteral("2205"));
+  EXPECT_EQ(account.AsString(), QStringLiteral("2205"));
+  EXPECT_EQ(ds.RecordCount(), 5);
+}
+
 // A dataset whose rows come in packets the test writes, as a provider's would.
 class PacketDataSet : public db::TDataSet {
 public:

@@ -250,4 +250,101 @@ TEST(RowBuilder, TypedAddsPackAsTheVariantOfTheSameKind) {
   }
 }
 
+// Texts are packed eight units at a time: blanks and characters on every side of those blocks,
+// one-byte or wide, come back exactly, packed whole or a value at a time into a draft.
+TEST(Row, TextsAcrossTheBlocksOfEightComeBackExactly) {
+  const size_t blanks[] = {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 33};
+  const char* const middles[] = {"",           "x",        "1250075", "abcdefghij",
+                                 "NÓMINA año", "a €uro b", "€",       "A        B"};
+  db::RowDraft draft;
+  for (size_t lead : blanks)
+    for (size_t trail : blanks)
+      for (const char* middle : middles) {
+        const QString text = QString(static_cast<qsizetype>(lead), u' ') +
+                             QString::fromUtf8(middle) +
+                             QString(static_cast<qsizetype>(trail), u' ');
+        const std::string name = '"' + text.toStdString() + '"';
+        draft.reset(1);
+        draft.setText(0, text);
+        for (const Row& row : {Row({Variant(text)}), draft.build()}) {
+          EXPECT_EQ(row.at(0).toString(), text) << name;
+          EXPECT_TRUE(row.equals(0, Variant(text))) << name;
+        }
+      }
+}
+
+// A draft gives back what was set and builds the row the vector constructor packs; it serves
+// record after record, a value set again replacing the one before.
+TEST(RowDraft, BuildsTheRowOfItsValuesAndIsReusable) {
+  db::RowDraft draft;
+  draft.reset(3);
+  draft.set(0, Variant(repeated("un texto largo ", 20)));
+  draft.setText(2, QStringLiteral("€"));
+  draft.build();
+
+  draft.reset(static_cast<int>(std::size(kValues)) + 1);
+  for (size_t i = 0; i < std::size(kValues); ++i)
+    draft.set(static_cast<int>(i), Variant(QStringLiteral("antes")));
+  for (size_t i = 0; i < std::size(kValues); ++i)
+    draft.set(static_cast<int>(i), kValues[i].value);
+  const int unset = static_cast<int>(std::size(kValues));
+  for (size_t i = 0; i < std::size(kValues); ++i)
+    expectSame(draft.at(static_cast<int>(i)), kValues[i].value, kValues[i].name);
+  EXPECT_TRUE(draft.at(unset).isEmpty());
+  EXPECT_TRUE(draft.at(unset + 1).isNull());
+  EXPECT_TRUE(draft.at(-1).isNull());
+  EXPECT_THROW(draft.set(unset + 1, Variant::int16(1)), std::out_of_range);
+  EXPECT_THROW(draft.setText(-1, u"x"), std::out_of_range);
+
+  const Row row = draft.build();
+  ASSERT_EQ(row.size(), unset + 1);
+  for (size_t i = 0; i < std::size(kValues); ++i)
+    expectSame(row.at(static_cast<int>(i)), kValues[i].value, kValues[i].name);
+  EXPECT_TRUE(row.at(unset).isEmpty());
+
+  draft.reset(0);
+  EXPECT_TRUE(draft.build().empty());
+}
+
+// A row of one-byte texts is written as a fixed-width record: each text at the left of its
+// column, filled with blanks or cut, an empty or null value as blanks; any other value refuses.
+TEST(Row, CopiesOneByteTextsIntoColumns) {
+  const struct {
+    const char* name;
+    Variant value;
+    int width;
+    const char* columns; // null: refused
+  } cases[] = {
+      {"Exact", Variant(QStringLiteral("5105")), 4, "5105"},
+      {"Filled", Variant(QStringLiteral("NC")), 4, "NC  "},
+      {"Cut", Variant(QStringLiteral("51050601999")), 8, "51050601"},
+      {"BlanksKeptAsCounts", Variant(QStringLiteral("           1250075")), 18,
+       "           1250075"},
+      {"CutInsideItsLeadingBlanks", Variant(QStringLiteral("        12")), 5, "     "},
+      {"CutInsideItsTrailingBlanks", Variant(QStringLiteral("ab          ")), 6, "ab    "},
+      {"Latin1", Variant(QStringLiteral("Año")), 4, "A\xF1o "},
+      {"EmptyText", Variant(QString()), 3, "   "},
+      {"Empty", Variant(), 2, "  "},
+      {"Null", Variant::null(), 2, "  "},
+      {"NoWidth", Variant(QStringLiteral("x")), 0, ""},
+      {"Wide", Variant(QStringLiteral("€1")), 4, nullptr},
+      {"Number", Variant::int16(5), 4, nullptr},
+      {"Date", Variant::date(45292), 10, nullptr},
+  };
+  for (const auto& c : cases) {
+    const Row row({Variant(QStringLiteral("ab")), c.value, Variant(QStringLiteral("z"))});
+    QByteArray out(3 + c.width + 1, '#');
+    const bool copied = row.copyLatin1Columns({2, c.width, 1}, out.data());
+    EXPECT_EQ(copied, c.columns != nullptr) << c.name;
+    if (copied) {
+      EXPECT_EQ(out, QByteArray("ab") + c.columns + "z#") << c.name;
+    }
+  }
+  const Row two({Variant(QStringLiteral("a")), Variant(QStringLiteral("b"))});
+  char out[4];
+  EXPECT_FALSE(two.copyLatin1Columns({1}, out)); // a width for every value
+  EXPECT_FALSE(two.copyLatin1Columns({1, -1}, out));
+  EXPECT_TRUE(Row().copyLatin1Columns({}, out));
+}
+
 } // namespace
