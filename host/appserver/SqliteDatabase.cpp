@@ -178,7 +178,8 @@ public:
       row.addNull();
       return;
     }
-    switch (columns_[static_cast<size_t>(index)].type) {
+    const ColumnType column = columns_[static_cast<size_t>(index)].type;
+    switch (column) {
     case ColumnType::SmallInt:
       row.addInteger(rtl::VarKind::Int16, wholeNumber(index, v, type, INT16_MIN, INT16_MAX));
       return;
@@ -193,8 +194,7 @@ public:
       return;
     case ColumnType::FixedText:
     case ColumnType::Text:
-      appendUtf8Text(row, bytesOf(v),
-                     columns_[static_cast<size_t>(index)].type == ColumnType::FixedText, latin1_);
+      appendUtf8Text(row, bytesOf(v), column == ColumnType::FixedText, latin1_);
       return;
     case ColumnType::Unknown:
       break;

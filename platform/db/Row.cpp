@@ -484,11 +484,8 @@ bool Row::copyLatin1Columns(const std::vector<int>& widths, char* out) const {
     total += static_cast<size_t>(width);
   }
   std::memset(out, ' ', total);
-  const unsigned char offsetWidth = count ? data_[6] : 0;
-  const unsigned char* offsets = data_.get() + kHeader;
   for (size_t column = 0; column < count; out += widths[column++]) {
-    const unsigned char* slot = offsets + offsetWidth * column;
-    const unsigned char* p = data_.get() + (offsetWidth == 2 ? readU16(slot) : readU32(slot));
+    const unsigned char* p = entry(static_cast<int>(column));
     const VarKind kind = kindOf(*p);
     if (kind == VarKind::Empty || kind == VarKind::Null)
       continue;
@@ -591,19 +588,8 @@ Row RowBuilder::build() const {
     return row;
   unsigned char* payload = newBlock(row.data_, offsets_.size(), size_);
   const auto start = static_cast<size_t>(payload - row.data_.get());
-  unsigned char* slot = row.data_.get() + kHeader;
-  const bool narrow = row.data_[6] == 2;
-  for (size_t offset : offsets_) { // each of a known width, written as one store
-    if (narrow) {
-      const auto at = static_cast<std::uint16_t>(start + offset);
-      std::memcpy(slot, &at, sizeof at);
-      slot += sizeof at;
-    } else {
-      const auto at = static_cast<std::uint32_t>(start + offset);
-      std::memcpy(slot, &at, sizeof at);
-      slot += sizeof at;
-    }
-  }
+  for (size_t i = 0; i < offsets_.size(); ++i)
+    setOffset(row.data_.get(), i, start + offsets_[i]);
   std::memcpy(payload, payload_.data(), size_);
   return row;
 }
