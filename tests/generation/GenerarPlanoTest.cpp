@@ -775,6 +775,7 @@ TEST_P(GenerationRun, ControlCharactersInAValueAreWrittenAsBlanks) {
       {"CR", "510503", "PAGO\rNOMINA", "PAGO NOMINA"},
       {"TAB", "510504", "PAGO\tNOMINA", "PAGO NOMINA"},
       {"other controls", "510505", "PAGO\x01\x1b\x1fNOMINA", "PAGO   NOMINA"},
+      {"DEL", "510506", "PAGO\x7fNOMINA", "PAGO NOMINA"},
   };
   for (const auto& c : cases)
     db.exec(QStringLiteral("UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = :T, CCO_RELA = :T "
