@@ -29,7 +29,8 @@ QString thirdPartyText(const rtl::Variant& value) {
   return value.isEmptyOrNull() ? QString() : rtl::floatToText(value.toDouble());
 }
 
-QString movementText(rtl::TDateTime fecProc, const QString& account, const rtl::Variant& thirdParty) {
+QString movementText(rtl::TDateTime fecProc, const QString& account,
+                     const rtl::Variant& thirdParty) {
   return QStringLiteral("movimiento del %1, cuenta %2, tercero %3")
       .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), fecProc), account,
            thirdPartyText(thirdParty));

@@ -23,4 +23,5 @@ std::optional<QString> amountTextWithin(double value, int width);
 QString thirdPartyText(const rtl::Variant& value);
 
 // A movement as the messages name it: "movimiento del 13/01/2024, cuenta 510505, tercero 80012345".
-QString movementText(rtl::TDateTime fecProc, const QString& account, const rtl::Variant& thirdParty);
+QString movementText(rtl::TDateTime fecProc, const QString& account,
+                     const rtl::Variant& thirdParty);

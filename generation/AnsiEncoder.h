@@ -2,7 +2,8 @@
 // Turns lines of UTF-16 text into the bytes of a code page through iconv. A character the page
 // cannot hold becomes "?", one for every UTF-16 unit it takes, so that in a single-byte page the
 // bytes stand in the same columns as the characters. A control character (code below 32, or DEL)
-// inside a line becomes a blank: a value can neither break its record nor put raw control bytes in it.
+// inside a line becomes a blank: a value can neither break its record nor put raw control bytes in
+// it.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>

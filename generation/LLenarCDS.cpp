@@ -237,9 +237,9 @@ const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTy
 // A value the file's column cannot hold stops the run before anything is written or marked,
 // naming the movement, so that no garbage digits, a cut amount or a NULL read as 0 reach the ERP.
 [[noreturn]] void refuseValue(const Movement& m, const QString& value, const char* column) {
-  throw rtl::Exception(QStringLiteral("El plano no puede llevar el valor %1 en %2: %3.")
-                           .arg(value, QLatin1String(column),
-                                movementText(m.fecProc, m.codCuen, m.codTerc)));
+  throw rtl::Exception(
+      QStringLiteral("El plano no puede llevar el valor %1 en %2: %3.")
+          .arg(value, QLatin1String(column), movementText(m.fecProc, m.codCuen, m.codTerc)));
 }
 
 QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, std::optional<double> value,

@@ -1,7 +1,8 @@
 #pragma once
 // What the data module needs from the form that runs it, and nothing of its widgets: the
 // document's type and concept as typed, the user, the count label, the free query, the
-// connection to the server and the progress window of the run. The form hands it over when it binds the data module.
+// connection to the server and the progress window of the run. The form hands it over when it binds
+// the data module.
 #include <QString>
 
 class SClientDataSet;

@@ -149,9 +149,9 @@ TEST_P(FormRange, ADateChangedAfterTheQueryClosesTheList) {
     bool initial;
     bool inOneStep; // no other date on the way
   } cases[] = {
-      {"TypedFinal", typed, false, false},    {"PastedFinal", pasted, false, true},
-      {"PickedFinal", picked, false, true},   {"TypedInitial", typed, true, false},
-      {"PastedInitial", pasted, true, true},  {"PickedInitial", picked, true, true},
+      {"TypedFinal", typed, false, false},   {"PastedFinal", pasted, false, true},
+      {"PickedFinal", picked, false, true},  {"TypedInitial", typed, true, false},
+      {"PastedInitial", pasted, true, true}, {"PickedInitial", picked, true, true},
   };
   load();
   for (const auto& c : cases) {
@@ -192,8 +192,7 @@ TEST_P(FormRange, ADateChangedAfterTheQueryClosesTheList) {
 // The query refuses the dates the accept refuses, with its messages and focus, naming the form a
 // date takes; nothing is listed. A user separator other than "/" is named as the user writes it.
 TEST_P(FormRange, TheQueryRefusesWhatTheAcceptRefuses) {
-  const QString badInitial =
-      QStringLiteral("Fecha inicial no válida. Escríbala como dd/mm/aaaa.");
+  const QString badInitial = QStringLiteral("Fecha inicial no válida. Escríbala como dd/mm/aaaa.");
   const QString badFinal = QStringLiteral("Fecha final no válida. Escríbala como dd/mm/aaaa.");
   const struct {
     const char* name;
@@ -284,8 +283,8 @@ TEST_P(FormRange, TheFirstAndLastDaysOfTheCalendar) {
   }
   query(QStringLiteral("01/01/0001"), QStringLiteral("31/12/9999"));
   accept();
-  const QStringList all{"51054", "51055",  "51056",      "51057", "25051",     "25052",
-                        "25053", "FIRST",  "SECOND", "BEFORELAST", "LAST", "LASTMOMENT"};
+  const QStringList all{"51054", "51055", "51056",  "51057",      "25051", "25052",
+                        "25053", "FIRST", "SECOND", "BEFORELAST", "LAST",  "LASTMOMENT"};
   EXPECT_EQ(fileLines().size(), 12);
   EXPECT_EQ(marked(), all);
 }

@@ -401,8 +401,7 @@ TEST_F(FrmNmDalvoTest, QueryDatesAreWholeDays) {
     int rows;
   } cases[] = {
       {"Range", "01/03/2024", "31/03/2024", first, afterLast, 1},
-      {"FromTheLastCentury", "01/01/1999", "31/03/2024", rtl::encodeDate(1999, 1, 1), afterLast,
-       2},
+      {"FromTheLastCentury", "01/01/1999", "31/03/2024", rtl::encodeDate(1999, 1, 1), afterLast, 2},
       {"OneDay", "10/03/2024", "10/03/2024", first + 9, first + 10, 1},
   };
   load();
