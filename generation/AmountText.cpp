@@ -31,7 +31,8 @@ QString thirdPartyText(const rtl::Variant& value) {
 
 QString movementText(rtl::TDateTime fecProc, const QString& account,
                      const rtl::Variant& thirdParty) {
-  return QStringLiteral("movimiento del %1, cuenta %2, tercero %3")
+  return QStringLiteral("movimiento del %1, cuenta %2, %3")
       .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), fecProc), account,
-           thirdPartyText(thirdParty));
+           thirdParty.isEmptyOrNull() ? QStringLiteral("sin tercero")
+                                      : QStringLiteral("tercero ") + thirdPartyText(thirdParty));
 }

@@ -22,6 +22,7 @@ std::optional<QString> amountTextWithin(double value, int width);
 // The general decimal text of a third-party code; empty for no value.
 QString thirdPartyText(const rtl::Variant& value);
 
-// A movement as the messages name it: "movimiento del 13/01/2024, cuenta 510505, tercero 80012345".
+// A movement as the messages name it: "movimiento del 13/01/2024, cuenta 510505, tercero 80012345"
+// ("sin tercero" when it has none).
 QString movementText(rtl::TDateTime fecProc, const QString& account,
                      const rtl::Variant& thirdParty);

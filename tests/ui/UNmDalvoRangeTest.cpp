@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "generation/DNmDalvo.h"
@@ -287,6 +288,71 @@ TEST_P(FormRange, TheFirstAndLastDaysOfTheCalendar) {
                         "25053", "FIRST", "SECOND", "BEFORELAST", "LAST",  "LASTMOMENT"};
   EXPECT_EQ(fileLines().size(), 12);
   EXPECT_EQ(marked(), all);
+}
+
+// Amounts no total can hold: infinite, near the largest double, or so many large ones that the
+// sum leaves the integer it is counted in. The line says so instead of overflowing.
+TEST_P(FormRange, TheTotalsLineShowsWhatCannotBeSummed) {
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = :V WHERE COD_CUEN = '51054'"),
+          {Variant::real(std::numeric_limits<double>::infinity())});
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 1e308, NAT_TRAN = 'C' "
+                         "WHERE COD_CUEN = '51055'"));
+  // 1,100 credits of 2^53 cents each, the most an amount may hold.
+  db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                         "i < 1100) INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
+                         "COD_CUEN, NAT_TRAN, VAL_TRAN, EST_MOVI) SELECT 1, :F, 'O', 10, 'X', "
+                         "'C', 90071992547409.92, 'P' FROM n"),
+          {dt(2024, 5, 10)});
+  load();
+  const struct {
+    const char *from, *to;
+    const char* totals;
+  } cases[] = {
+      {"06/03/2024", "07/03/2024", "2 movimientos    Débitos: 2.00    Créditos: 0.00"},
+      {"01/03/2024", "31/03/2024",
+       "4 movimientos    Débitos: no se puede mostrar    Créditos: no se puede mostrar"},
+      {"01/05/2024", "31/05/2024",
+       "1100 movimientos    Débitos: 0.00    Créditos: no se puede mostrar"},
+  };
+  for (const auto& c : cases) {
+    query(QLatin1String(c.from), QLatin1String(c.to));
+    EXPECT_EQ(form().LblTotales->text(), QString::fromUtf8(c.totals));
+  }
+  EXPECT_TRUE(module->dialogs.questions.isEmpty());
+}
+
+// A schema whose amount column allows NULL: the list names the movement without an amount, and
+// the run refuses it as it refuses any amount the file cannot hold, before writing or marking.
+TEST_P(FormRange, AnEmptyAmountIsNamedByTheListAndRefusedByTheRun) {
+  if (GetParam() == Engine::Postgres) {
+    db.exec(QStringLiteral("ALTER TABLE NM_NCMOV ALTER COLUMN VAL_TRAN DROP NOT NULL"));
+  } else { // SQLite changes no constraint in place: the table is made again without it
+    QString ddl = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                           "'NM_NCMOV'"))
+                      .toString();
+    ASSERT_TRUE(ddl.contains(QLatin1String("VAL_TRAN DOUBLE NOT NULL DEFAULT 0")));
+    ddl.replace(QStringLiteral("VAL_TRAN DOUBLE NOT NULL DEFAULT 0"),
+                QStringLiteral("VAL_TRAN DOUBLE"));
+    db.exec(QStringLiteral("DROP TABLE NM_NCMOV"));
+    db.exec(ddl);
+    for (int day : {4, 5, 6, 7})
+      movement(dt(2024, 3, day, 10), QStringLiteral("5105%1").arg(day));
+  }
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = NULL, COD_TERC = 80012345 "
+                         "WHERE COD_CUEN = '51056'"));
+  load();
+  query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+  EXPECT_TRUE(module->dialogs.questions.isEmpty());
+  ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
+  EXPECT_EQ(form().LblTotales->text(),
+            QStringLiteral("4 movimientos    VAL_TRAN vacío: movimiento del 06/03/2024, cuenta "
+                           "51056, tercero 80012345"));
+  accept();
+  EXPECT_EQ(module->dialogs.questions.value(1),
+            QStringLiteral("Error al generar el plano: El plano no puede llevar el valor vacío en "
+                           "VAL_DEBL: movimiento del 06/03/2024, cuenta 51056, tercero 80012345."));
+  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("no file")});
+  EXPECT_EQ(marked(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FormRange, bothEngines(), engineName);
