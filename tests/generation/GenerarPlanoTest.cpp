@@ -795,7 +795,7 @@ TEST_P(GenerationRun, ControlCharactersInAValueAreWrittenAsBlanks) {
   openMovements();
   ASSERT_EQ(run(false), QString());
   EXPECT_EQ(QFileInfo(path).size(), 10 * 367);
-  const QStringList lines = linesOf(path);
+  const QStringList lines = exportedLines(path);
   ASSERT_EQ(accountsOf(lines).size(), 10); // each 365 characters
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

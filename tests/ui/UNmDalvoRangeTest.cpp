@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "generation/DNmDalvo.h"
+#include "host/tarvel/InterfaceFileCheck.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
@@ -80,11 +81,13 @@ protected:
 
   void accept() { QTest::mouseClick(form().BitBtnAcepta, Qt::LeftButton); }
 
-  // The accounts of the file's lines (columns 27 to 42).
+  // The accounts of the file's lines (columns 27 to 42), of a file the host's checker finds
+  // well formed.
   QStringList fileLines() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
       return {QStringLiteral("no file")};
+    EXPECT_TRUE(tarvel::checkInterfaceFile(path).wellFormed());
     QStringList out;
     for (const QByteArray& line : file.readAll().split('\n'))
       if (!line.isEmpty())
