@@ -409,7 +409,7 @@ TFrmNmDalvo::Range TFrmNmDalvo::checkedRange() {
     throw rtl::Exception(QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
                          QStringLiteral("La fecha inicial no puede ser mayor a la fecha final."));
   }
-  return {InicioDelRango(desde), FinDelRango(hasta)};
+  return Range::of(desde, hasta);
 }
 
 // A list holds the movements of the range it was queried with. A date changed away from it
@@ -422,9 +422,9 @@ void TFrmNmDalvo::followRange() {
   db::TParams& params = movements.Params();
   const auto desde = rtl::tryParseDate(EdFechaInicial->text());
   const auto hasta = rtl::tryParseDate(EdFechaFinal->text());
-  if (!desde || !hasta ||
-      params.ParamByName(QStringLiteral("FECINIC")).AsDateTime() != InicioDelRango(*desde) ||
-      params.ParamByName(QStringLiteral("FECFINA")).AsDateTime() != FinDelRango(*hasta))
+  const Range queried{params.ParamByName(QStringLiteral("FECINIC")).AsDateTime(),
+                      params.ParamByName(QStringLiteral("FECFINA")).AsDateTime()};
+  if (!desde || !hasta || Range::of(*desde, *hasta) != queried)
     movements.Close();
 }
 
