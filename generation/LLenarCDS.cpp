@@ -469,6 +469,11 @@ rtl::TDateTime TDtmNmDalvo::dueDate(rtl::TDateTime fecProc) {
   if (known != dueDates_.constEnd())
     return *known;
   const rtl::TDateTime due = SumarDiasHabiles(5, day);
+  // The column holds a four-digit year: a due date past 9999 would be written as another date.
+  if (rtl::decodeDate(due).year > 9999)
+    throw rtl::Exception(QStringLiteral("El vencimiento del documento del %1 pasa del 31/12/9999 "
+                                        "y no cabe en el plano.")
+                             .arg(dateText("dd/mm/yyyy", day)));
   dueDates_.insert(day, due);
   return due;
 }

@@ -293,6 +293,22 @@ TEST_P(FormRange, TheFirstAndLastDaysOfTheCalendar) {
   EXPECT_EQ(marked(), all);
 }
 
+// A support document of the last days: its due date would fall after 31/12/9999, which the
+// file's date column cannot hold, so the run stops before writing or marking.
+TEST_P(FormRange, ADueDateAfterTheLastDayIsRefused) {
+  movement(dt(9999, 12, 28), QStringLiteral("LAST"));
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET SUB_CUE1 = 'CC01' WHERE COD_CUEN = 'LAST'"));
+  load();
+  query(QStringLiteral("01/12/9999"), QStringLiteral("31/12/9999"));
+  ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 1);
+  accept();
+  EXPECT_EQ(module->dialogs.questions.value(1),
+            QStringLiteral("Error al generar el plano: El vencimiento del documento del "
+                           "28/12/9999 pasa del 31/12/9999 y no cabe en el plano."));
+  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("no file")});
+  EXPECT_EQ(marked(), QStringList());
+}
+
 // Amounts no total can hold: infinite, near the largest double, or so many large ones that the
 // sum leaves the integer it is counted in. The line says so instead of overflowing.
 TEST_P(FormRange, TheTotalsLineShowsWhatCannotBeSummed) {
