@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/rtl/Exception.h"
+
 // Written into a buffer and made a text once: a record carries up to three amounts.
 QString amountText(double value) {
   const long long cents = std::llround(std::fabs(value) * 100.0);
@@ -23,6 +25,16 @@ std::optional<QString> amountTextWithin(double value, int width) {
   if (text.size() > width)
     return std::nullopt;
   return text;
+}
+
+AmountValue amountValue(const rtl::Variant& value) {
+  if (value.isEmptyOrNull())
+    return {};
+  try {
+    return {AmountValue::Kind::Number, value.toDouble()};
+  } catch (const rtl::Exception&) { // told by the caller, with the column and the movement
+    return {AmountValue::Kind::Unreadable};
+  }
 }
 
 QString thirdPartyText(const rtl::Variant& value) {

@@ -19,6 +19,13 @@ constexpr double kLargestAmount = 9007199254740992.0 / 100;
 // whose text would be no amount or not the amount stored.
 std::optional<QString> amountTextWithin(double value, int width);
 
+// What an amount column holds for a movement: a number, NULL, or a value that reads as none.
+struct AmountValue {
+  enum class Kind { Number, Empty, Unreadable } kind = Kind::Empty;
+  double number = 0;
+};
+AmountValue amountValue(const rtl::Variant& value);
+
 // The general decimal text of a third-party code; empty for no value.
 QString thirdPartyText(const rtl::Variant& value);
 

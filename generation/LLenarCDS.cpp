@@ -91,8 +91,8 @@ struct Movement {
     for (size_t i = 0; i < subCue.size(); ++i)
       text(subCue[i], *f.subCue[i]);
     text(natTran, f.natTran);
-    valBase = amountOf(f.valBase);
-    valTran = amountOf(f.valTran);
+    valBase = amountOf(f.valBase, "VAL_BASE");
+    valTran = amountOf(f.valTran, "VAL_TRAN");
     text(obsErva, f.obsErva);
   }
 
@@ -109,9 +109,18 @@ struct Movement {
   QString obsErva;
 
 private:
-  static std::optional<double> amountOf(const db::TField& field) {
+  // Nothing for NULL; a value that is no number stops the run, naming it and the movement
+  // read so far.
+  std::optional<double> amountOf(const db::TField& field, const char* column) const {
     const rtl::Variant value = field.Value();
-    return value.isEmptyOrNull() ? std::nullopt : std::optional<double>(value.toDouble());
+    const AmountValue amount = amountValue(value);
+    if (amount.kind == AmountValue::Kind::Unreadable)
+      throw rtl::Exception(QStringLiteral("El valor '%1' de %2 no es un número: %3.")
+                               .arg(value.toString(), QLatin1String(column),
+                                    movementText(fecProc, codCuen, codTerc)));
+    if (amount.kind == AmountValue::Kind::Empty)
+      return std::nullopt;
+    return amount.number;
   }
 
   static void text(QString& value, const db::TField& field) {

@@ -26,7 +26,8 @@ void add(Total& total, double amount) {
 struct Sums {
   int count = 0;
   Total debitCents = 0, creditCents = 0;
-  int emptyRow = -1; // the first debit or credit whose amount is NULL
+  int badRow = -1; // the first debit or credit whose amount is NULL or no number
+  AmountValue::Kind badKind = AmountValue::Kind::Number;
 };
 
 Sums sumsOf(db::TDataSet* dataSet) {
@@ -45,12 +46,13 @@ Sums sumsOf(db::TDataSet* dataSet) {
     const bool isDebit = r.equals(nature->Index(), debit);
     if (!isDebit && !r.equals(nature->Index(), credit))
       continue;
-    const rtl::Variant value = r.at(amount->Index());
-    if (value.isEmptyOrNull()) {
-      s.emptyRow = row;
+    const AmountValue value = amountValue(r.at(amount->Index()));
+    if (value.kind != AmountValue::Kind::Number) {
+      s.badRow = row;
+      s.badKind = value.kind;
       return s;
     }
-    add(isDebit ? s.debitCents : s.creditCents, value.toDouble());
+    add(isDebit ? s.debitCents : s.creditCents, value.number);
   }
   return s;
 }
@@ -66,22 +68,26 @@ QString countText(int count) {
                                                            : QStringLiteral("movimientos"));
 }
 
-// A movement without an amount is named as the run names it when it refuses one.
-QString emptyAmountText(db::TDataSet& dataSet, int row) {
-  const db::Row& r = dataSet.RowAt(row);
+// A movement without a readable amount is named as the run names it when it refuses one.
+QString badAmountText(db::TDataSet& dataSet, const Sums& s) {
+  const db::Row& r = dataSet.RowAt(s.badRow);
   const auto value = [&](const char* name) {
     const db::TField* field = dataSet.FindField(QLatin1String(name));
     return field ? r.at(field->Index()) : rtl::Variant();
   };
-  return QStringLiteral("VAL_TRAN vacío: ") +
+  const QString what =
+      s.badKind == AmountValue::Kind::Empty
+          ? QStringLiteral("VAL_TRAN vacío")
+          : QStringLiteral("VAL_TRAN '%1' no es un número").arg(value("VAL_TRAN").toString());
+  return what + QStringLiteral(": ") +
          movementText(value("FEC_PROC").isEmptyOrNull() ? 0 : value("FEC_PROC").toDouble(),
                       value("COD_CUEN").toString().trimmed(), value("COD_TERC"));
 }
 
 QString totalsText(db::TDataSet* dataSet) {
   const Sums s = sumsOf(dataSet);
-  if (s.emptyRow >= 0)
-    return countText(s.count) + QStringLiteral("    ") + emptyAmountText(*dataSet, s.emptyRow);
+  if (s.badRow >= 0)
+    return countText(s.count) + QStringLiteral("    ") + badAmountText(*dataSet, s);
   return countText(s.count) + QStringLiteral("    Débitos: %1    Créditos: %2")
                                   .arg(money(s.debitCents), money(s.creditCents));
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -340,38 +341,64 @@ TEST_P(FormRange, TheTotalsLineShowsWhatCannotBeSummed) {
   EXPECT_TRUE(module->dialogs.questions.isEmpty());
 }
 
-// A schema whose amount column allows NULL: the list names the movement without an amount, and
-// the run refuses it as it refuses any amount the file cannot hold, before writing or marking.
-TEST_P(FormRange, AnEmptyAmountIsNamedByTheListAndRefusedByTheRun) {
-  if (GetParam() == Engine::Postgres) {
-    db.exec(QStringLiteral("ALTER TABLE NM_NCMOV ALTER COLUMN VAL_TRAN DROP NOT NULL"));
-  } else { // SQLite changes no constraint in place: the table is made again without it
-    QString ddl = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
-                                           "'NM_NCMOV'"))
-                      .toString();
-    ASSERT_TRUE(ddl.contains(QLatin1String("VAL_TRAN DOUBLE NOT NULL DEFAULT 0")));
-    ddl.replace(QStringLiteral("VAL_TRAN DOUBLE NOT NULL DEFAULT 0"),
-                QStringLiteral("VAL_TRAN DOUBLE"));
-    db.exec(QStringLiteral("DROP TABLE NM_NCMOV"));
-    db.exec(ddl);
+// The amount column made again as another schema may have it: of another type, or nullable.
+void remakeAmountColumn(TestDatabase& db, const char* sqliteColumn, const char* postgresChange) {
+  if (db.engine() == Engine::Postgres) {
+    db.exec(QStringLiteral("ALTER TABLE NM_NCMOV ") + QLatin1String(postgresChange));
+    return;
+  }
+  // SQLite changes no column in place: the table is made again with the other column.
+  QString ddl =
+      db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'NM_NCMOV'")).toString();
+  const QRegularExpression column(QStringLiteral("VAL_TRAN [^,]*"));
+  ASSERT_TRUE(ddl.contains(column));
+  db.exec(QStringLiteral("DROP TABLE NM_NCMOV"));
+  db.exec(ddl.replace(column, QLatin1String(sqliteColumn)));
+}
+
+// A schema whose amount column allows NULL or holds text: the list names the movement whose
+// amount is none, and the run refuses it, before writing or marking, naming it the same way.
+TEST_P(FormRange, AnAmountThatIsNoneIsNamedByTheListAndRefusedByTheRun) {
+  const struct {
+    const char* name;
+    const char* sqliteColumn;
+    const char* postgresChange;
+    const char* value;
+    const char* listed;
+    const char* refused;
+  } cases[] = {
+      {"Null", "VAL_TRAN DOUBLE", "ALTER COLUMN VAL_TRAN DROP NOT NULL", "NULL", "VAL_TRAN vacío",
+       "El plano no puede llevar el valor vacío en VAL_DEBL"},
+      {"Text", "VAL_TRAN TEXT",
+       "ALTER COLUMN VAL_TRAN DROP DEFAULT, ALTER COLUMN VAL_TRAN TYPE varchar(20)", "'abc'",
+       "VAL_TRAN 'abc' no es un número", "El valor 'abc' de VAL_TRAN no es un número"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    module.reset();
+    db.exec(QStringLiteral("DELETE FROM NM_NCMOV"));
+    remakeAmountColumn(db, c.sqliteColumn, c.postgresChange);
     for (int day : {4, 5, 6, 7})
       movement(dt(2024, 3, day, 10), QStringLiteral("5105%1").arg(day));
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = %1, COD_TERC = 80012345 "
+                           "WHERE COD_CUEN = '51056'")
+                .arg(QLatin1String(c.value)));
+    load();
+    query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+    EXPECT_TRUE(module->dialogs.questions.isEmpty());
+    ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
+    const QString movement = QStringLiteral("movimiento del 06/03/2024, cuenta 51056, tercero "
+                                            "80012345");
+    EXPECT_EQ(form().LblTotales->text(), QStringLiteral("4 movimientos    ") +
+                                             QString::fromUtf8(c.listed) + QStringLiteral(": ") +
+                                             movement);
+    accept();
+    EXPECT_EQ(module->dialogs.questions.value(1), QStringLiteral("Error al generar el plano: ") +
+                                                      QString::fromUtf8(c.refused) +
+                                                      QStringLiteral(": ") + movement + u'.');
+    EXPECT_EQ(fileLines(), QStringList{QStringLiteral("no file")});
+    EXPECT_EQ(marked(), QStringList());
   }
-  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = NULL, COD_TERC = 80012345 "
-                         "WHERE COD_CUEN = '51056'"));
-  load();
-  query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
-  EXPECT_TRUE(module->dialogs.questions.isEmpty());
-  ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 4);
-  EXPECT_EQ(form().LblTotales->text(),
-            QStringLiteral("4 movimientos    VAL_TRAN vacío: movimiento del 06/03/2024, cuenta "
-                           "51056, tercero 80012345"));
-  accept();
-  EXPECT_EQ(module->dialogs.questions.value(1),
-            QStringLiteral("Error al generar el plano: El plano no puede llevar el valor vacío en "
-                           "VAL_DEBL: movimiento del 06/03/2024, cuenta 51056, tercero 80012345."));
-  EXPECT_EQ(fileLines(), QStringList{QStringLiteral("no file")});
-  EXPECT_EQ(marked(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FormRange, bothEngines(), engineName);
