@@ -17,9 +17,7 @@ QString amountText(double value) {
 }
 
 std::optional<QString> amountTextWithin(double value, int width) {
-  // Beyond this the cents no longer fit the integer they are counted in.
-  constexpr double kLargest = 1e16;
-  if (!std::isfinite(value) || std::fabs(value) >= kLargest)
+  if (!std::isfinite(value) || std::fabs(value) > kLargestAmount)
     return std::nullopt;
   QString text = amountText(value);
   if (text.size() > width)
@@ -29,4 +27,12 @@ std::optional<QString> amountTextWithin(double value, int width) {
 
 QString thirdPartyText(const rtl::Variant& value) {
   return value.isEmptyOrNull() ? QString() : rtl::floatToText(value.toDouble());
+}
+
+QString movementText(rtl::TDateTime fecProc, const QString& account,
+                     const rtl::Variant& thirdParty) {
+  return QStringLiteral("movimiento del %1, cuenta %2, %3")
+      .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), fecProc), account,
+           thirdParty.isEmptyOrNull() ? QStringLiteral("sin tercero")
+                                      : QStringLiteral("tercero ") + thirdPartyText(thirdParty));
 }

@@ -105,7 +105,9 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     }
     const int movements = QryNmNcmov->RecordCount();
     const int records = recordsBuilt_;
-    if (records < movements) {
+    // A stop pressed while the last movement was being built leaves every record built: the
+    // flag, not the count, tells that the user stopped.
+    if (records < movements || !form_->Progreso().ContinuarProceso()) {
       vcl::ShowMessage(
           QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
                          "no se generó el plano ni se actualizó el estado de los "

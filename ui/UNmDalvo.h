@@ -76,6 +76,14 @@ private:
   void generate();
   void endRun();
 
+  // The whole days the date edits give: from the first day's midnight to the midnight that ends
+  // the last day. Fails as the accept does, with the focus on the offending edit.
+  struct Range {
+    rtl::TDateTime inicio, fin;
+  };
+  Range checkedRange();
+  void followRange();
+
   bool stopping() const { return static_cast<bool>(afterRun_); }
 
   bool running_ = false; // an accept is on the stack: the queue is pumped while it runs

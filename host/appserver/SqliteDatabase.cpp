@@ -33,6 +33,16 @@ QString fileOf(sqlite3* db) {
   fail(db, context, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// Date-times are stored as texts of four-digit years. An instant from the year 10000 on, such as
+// the bound that ends 31/12/9999, is bound as the end of that last day, which sorts after every
+// stored text as the instant is after every stored date; its own text, "10000-01-01", would sort
+// before them all.
+QByteArray dateText(double value) {
+  static const double kAfterLastDay = rtl::encodeDate(9999, 12, 31) + 1;
+  return value >= kAfterLastDay ? QByteArrayLiteral("9999-12-31 24:00:00")
+                                : rtl::toIsoText(value).toUtf8();
+}
+
 void check(sqlite3* db, int rc, const QString& context) {
   if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
     fail(db, context);
@@ -92,7 +102,7 @@ public:
     if (v.isEmptyOrNull())
       rc = sqlite3_bind_null(stmt_, i);
     else if (v.kind() == rtl::VarKind::Date) {
-      const QByteArray text = rtl::toIsoText(v.toDouble()).toUtf8();
+      const QByteArray text = dateText(v.toDouble());
       rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT);
     } else if (v.isInteger() || v.kind() == rtl::VarKind::Boolean)

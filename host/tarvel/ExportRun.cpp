@@ -105,6 +105,8 @@ QString terminalText(QString text) {
 ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
                               const QString& output, bool markGenerated) {
   const QString from = formDate("--desde", o.from), to = formDate("--hasta", o.to);
+  if (const QString problem = dateOrderProblem(from, to); !problem.isEmpty())
+    throw UsageError(problem);
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;

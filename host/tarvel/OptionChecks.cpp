@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "platform/rtl/DateTime.h"
+
 namespace tarvel {
 
 namespace {
@@ -93,6 +95,15 @@ CLI::Validator documentCode() {
 
 CLI::Validator serverAddress() {
   return CLI::Validator(checkServerAddress, "");
+}
+
+QString dateOrderProblem(const QString& from, const QString& to) {
+  const auto first = rtl::tryParseDate(from), last = rtl::tryParseDate(to);
+  if (!first || !last || *last >= *first)
+    return {};
+  return QStringLiteral("--hasta %1 es anterior a --desde %2: la fecha final no puede ser menor "
+                        "que la inicial")
+      .arg(to, from);
 }
 
 } // namespace tarvel

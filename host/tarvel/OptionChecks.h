@@ -2,6 +2,7 @@
 // Checks of option values that the parser makes, so that a wrong value is a usage error that
 // says what is wrong instead of a value silently cut or changed later.
 #include <CLI/CLI.hpp>
+#include <QString>
 
 namespace tarvel {
 
@@ -10,5 +11,9 @@ CLI::Validator documentCode();
 
 // A PostgreSQL server: HOST, HOST:PORT, [V6]:PORT or a socket folder, the port 1 to 65535.
 CLI::Validator serverAddress();
+
+// Why a range whose last day (--hasta) comes before its first (--desde) cannot run; empty when
+// it can. The days are texts in the user's short date format, as the form takes them.
+QString dateOrderProblem(const QString& from, const QString& to);
 
 } // namespace tarvel

@@ -308,6 +308,9 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
        "--db: no existe la base de datos falta.db; revise la ruta, o cree una de prueba con "
        "tarvel demo-db\n"},
       {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
+      {"a last day before the first", "--hasta", "2024-02-29",
+       "--hasta 29/02/2024 es anterior a --desde 01/03/2024: la fecha final no puede ser menor "
+       "que la inicial\n"},
       {"a required option left out", "--hasta", nullptr,
        "--hasta es obligatorio\nUse --help para más información.\n"},
       {"a document type over four characters", "--tipo-doc", "NOMINA",
@@ -603,6 +606,25 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
   EXPECT_TRUE(help.out.contains(usage));
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
   EXPECT_EQ(states(scene.db), untouched());
+}
+
+// The widest range the options take, on the embedded database: the bound after 31/12/9999 still
+// ends the range after every movement, and a movement of 01/01/0001 is in it.
+TEST(TarvelExport, TheWholeCalendarExportsAndMarksEveryPendingMovement) {
+  SmallCompany scene;
+  scene.movement(dt(1, 1, 1), "11050501", "D", 1);
+  scene.movement(dt(9999, 12, 31, 23, 59, 59), "11050502", "C", 1);
+  QStringList args = exportArgs(scene.db.path(), scene.output);
+  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/0001");
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/12/9999");
+  const Outcome run =
+      runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QLatin1String("Movimientos marcados: 6\n")))
+      << run.out.toStdString();
+  EXPECT_EQ(states(scene.db), (QStringList{"G PRUEBAS", "G PRUEBAS", "G PRUEBAS", "G ANTES",
+                                           "G PRUEBAS", "G PRUEBAS", "G PRUEBAS"}));
+  expectWellFormed(scene.output);
 }
 
 TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
