@@ -1,6 +1,9 @@
 // One generation run: build the records, write the file, and mark the movements on request,
 // in an order where a movement is never marked without being in the delivered file.
+#include <QScopeGuard>
+
 #include "generation/DNmDalvo.h"
+#include "generation/FileRun.h"
 #include "host/components/SDCOMConnection.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/DateTime.h"
@@ -94,9 +97,14 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
   try {
     // Whatever can be found out about the target is found out before the long build.
     PendingFile file(Archivo);
-    LLenarCDS();
+    FileRun out(CdsPlano, file);
+    {
+      fileRun_ = &out;
+      const auto unbind = qScopeGuard([this] { fileRun_ = nullptr; });
+      LLenarCDS();
+    }
     const int movements = QryNmNcmov->RecordCount();
-    const int records = CdsPlano.RecordCount();
+    const int records = recordsBuilt_;
     // A stop pressed while the last movement was being built leaves every record built: the
     // flag, not the count, tells that the user stopped.
     if (records < movements || !form_->Progreso().ContinuarProceso()) {
@@ -109,7 +117,8 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
           leftoversText(file.leftovers()));
       return;
     }
-    EscribirTXT(CdsPlano, file);
+    writeLines(out, CdsPlano); // the records still held
+    out.finish();
     if (gBlCambiarEstado) {
       MarcarGenerados(records);
       file.keep(); // the movements are marked now: their file must survive whatever follows

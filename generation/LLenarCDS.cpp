@@ -353,6 +353,7 @@ void TDtmNmDalvo::LLenarCDS() {
   RunProgress& progress = form_->Progreso();
   progress.Inicializar(total, true);
   CdsPlano.EmptyDataSet();
+  recordsBuilt_ = 0;
   dueDates_.clear();
   alteredValues_.clear();
   progress.MensajeDelProceso(QStringLiteral("Procesando plano contable."));
@@ -445,6 +446,15 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   form_->Progreso().ItemActualTerminado();
   vcl::ProcessMessages();
   CdsPlano.Post();
+  ++recordsBuilt_;
+  constexpr int kRecordsHeld = 4096;
+  if (fileRun_ && CdsPlano.RecordCount() >= kRecordsHeld)
+    handOverRecords();
+}
+
+void TDtmNmDalvo::handOverRecords() {
+  writeLines(*fileRun_, CdsPlano);
+  CdsPlano.EmptyDataSet();
 }
 
 // The first two subaccounts may name a support document; "." names none, and then every column
