@@ -47,8 +47,12 @@ public:
   // The result when it reports success; otherwise raises with the context and the reason.
   PostgresResult check(PostgresResult result, const QString& context) const;
   [[noreturn]] void fail(const QString& context, const pg_result* result) const;
+  // Waits for results watching the descriptor (Database::cancelWritesOn); -1 stops watching.
+  void cancelOn(int descriptor) { interrupts_ = descriptor; }
 
 private:
+  pg_result* nextResult();
+  void cancelStatement();
   std::vector<PostgresResult> pipeline(const std::vector<const char*>& before,
                                        const std::function<int(pg_conn*)>& send, const char* after);
   void undo(const char* commands);
@@ -61,6 +65,7 @@ private:
   const char* rowsAfter_ = nullptr; // the open rows' closing command and undo
   const char* rowsUndo_ = nullptr;
   bool rowsOpen_ = false;
+  int interrupts_ = -1;
 };
 
 } // namespace appserver

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/appserver/EngineFailure.h"
 #include "host/appserver/EngineMessages.h"
 #include "host/appserver/RowText.h"
 #include "platform/rtl/DateTime.h"
@@ -25,8 +26,9 @@ QString fileOf(sqlite3* db) {
 [[noreturn]] void fail(sqlite3* db, const QString& context, const QString& engineText) {
   const QString detail =
       context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText;
-  throw rtl::Exception(
-      withDetail(explainSqlite(sqlite3_extended_errcode(db), engineText, fileOf(db)), detail));
+  const int code = sqlite3_extended_errcode(db);
+  throw EngineError(withDetail(explainSqlite(code, engineText, fileOf(db)), detail),
+                    sqliteFailure(code), detail);
 }
 
 [[noreturn]] void fail(sqlite3* db, const QString& context) {
@@ -313,7 +315,7 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
         withDetail(explainSqlite(rc, reason, path),
                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, values.lockWaitMilliseconds);
   sqlite3_extended_result_codes(db_, 1);
   // A file made here keeps its changes in a write-ahead log: every request is a read transaction
   // of its own, and one of a log needs a third of the system calls of one of a rollback journal
@@ -340,6 +342,18 @@ Statement& SqliteDatabase::prepare(const QString& sql) {
     it = statements_.insert(sql, std::make_shared<SqliteStatement>(db_, sql));
   (*it)->reset();
   return **it;
+}
+
+// A failed COMMIT that left the transaction open changed nothing (the caller rolls back); one
+// that ended it (an I/O error while the log was written or synced) may have taken effect.
+void SqliteDatabase::commit() {
+  try {
+    execute(QStringLiteral("COMMIT"));
+  } catch (const EngineError& e) {
+    if (sqlite3_get_autocommit(db_) == 0)
+      throw;
+    throw EngineError(commitOutcomeUnknown(e.detail), EngineFailure::OutcomeUnknown, e.detail);
+  }
 }
 
 void SqliteDatabase::execute(const QString& sql) {

@@ -23,7 +23,7 @@ public:
   void beginWrite() override;
   // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
   void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
-  void commit() override { execute(QStringLiteral("COMMIT")); }
+  void commit() override;
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
 
 private:
