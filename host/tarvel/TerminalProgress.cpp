@@ -13,10 +13,11 @@ namespace tarvel {
 
 namespace {
 
-sigset_t interruptSignal() {
+sigset_t stoppingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&set, signal);
   return set;
 }
 
@@ -48,7 +49,7 @@ QString minutesAndSeconds(double seconds) {
 // (a Ctrl-C already pending when the run starts), lands at the next movement.
 TerminalProgress::TerminalProgress(bool markedAfterBuild)
     : terminal_(isatty(STDERR_FILENO)), markedAfterBuild_(markedAfterBuild) {
-  const sigset_t interrupt = interruptSignal();
+  const sigset_t interrupt = stoppingSignals();
   pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
   interrupts_ = signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
   if (interrupts_ >= 0) {
@@ -147,6 +148,9 @@ void TerminalProgress::buildEnded(const QWidget& window) {
   if (stopRequested_ || (gauge && gauge->progress() < gauge->maxValue()))
     return;
   printLine(false, QStringLiteral("Escribiendo el archivo…"));
+}
+
+void TerminalProgress::updateStarts() {
   if (markedAfterBuild_)
     printLine(false, QStringLiteral("Actualizando el estado de %1 movimientos…").arg(lastDone_));
 }
