@@ -248,9 +248,10 @@ void PendingFile::markComplete() {
                   QFile::encodeName(complete).constData(), RENAME_NOREPLACE) != 0)
     fail(QStringLiteral("preparar"), errno);
   path_ = complete;
+  // A folder this process cannot read (mode 0333) cannot be synced, and marking must not depend
+  // on it: commit() syncs the same folder and tells the user when that fails.
   int error = 0;
-  if (!syncFolder(folderOf(target_), error))
-    fail(QStringLiteral("preparar"), error);
+  syncFolder(folderOf(target_), error);
 }
 
 QString PendingFile::commit() {

@@ -106,6 +106,25 @@ void PostgresConnection::run(const QString& sql) {
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
 }
 
+PostgresResult PostgresConnection::prepare(const QByteArray& name, const QByteArray& sql) {
+  return lastResult(PQsendPrepare(conn_, name.constData(), sql.constData(), 0, nullptr) == 1);
+}
+
+PostgresResult PostgresConnection::describePrepared(const QByteArray& name) {
+  return lastResult(PQsendDescribePrepared(conn_, name.constData()) == 1);
+}
+
+PostgresResult PostgresConnection::lastResult(bool sent) {
+  PostgresResult last;
+  while (sent) {
+    PGresult* r = nextResult();
+    if (!r)
+      break;
+    last.reset(r);
+  }
+  return last;
+}
+
 PostgresResult PostgresConnection::runScoped(bool query, const std::function<int(pg_conn*)>& send,
                                              const QString& context) {
   const PostgresScope scope = statementScope(inTransaction(), query);

@@ -18,7 +18,7 @@ struct ExportCommandOptions {
   bool markGenerated = false;
 };
 
-void printSummary(const QString& path, const FileSummary& s, long long marked) {
+void printSummary(const QString& path, const FileSummary& s, std::optional<long long> marked) {
   std::cout << "Archivo: " << path.toStdString() << '\n'
             << "Líneas: " << s.lines << '\n'
             << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
@@ -27,7 +27,8 @@ void printSummary(const QString& path, const FileSummary& s, long long marked) {
             << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
             << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
             << " créditos, " << s.withoutNature << " sin naturaleza\n"
-            << "Movimientos marcados: " << marked << '\n';
+            << "Movimientos marcados: "
+            << (marked ? std::to_string(*marked) : std::string("no se pudo leer")) << '\n';
 }
 
 int runExport(const ExportCommandOptions& o) {

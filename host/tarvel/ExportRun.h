@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/tarvel/ConnectionOptions.h"
@@ -43,7 +44,8 @@ struct ExportOutcome {
   bool nothingPending = false; // the range holds no pending movement: no run at all
   bool delivered = false;      // the module wrote the file; a stopped build delivers none
   FileSummary summary;         // of the file, when delivered
-  long long marked = 0; // movements carrying this run's stamp in the database, when delivered
+  // Movements carrying this run's stamp in the database, when delivered and they could be read.
+  std::optional<long long> marked;
   QStringList messages; // the module's, with terminal line breaks
   QStringList warnings; // what failed after the file was delivered
 };

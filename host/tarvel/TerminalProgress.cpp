@@ -85,6 +85,8 @@ bool TerminalProgress::takeInterrupts() {
 
 void TerminalProgress::poll() {
   interrupted_ = takeInterrupts() || interrupted_;
+  if (buildEnded_) // a stop then comes too late for the build, and the count is shown
+    return;
   // The window shows once the build has set it up for its run; a stop pressed earlier would be
   // undone by that set-up, so it is looked at again in the next pump.
   QWidget* window = progressWindow();
@@ -129,9 +131,18 @@ void TerminalProgress::show(int done, int total, const QString& error) {
   shown_ = true;
 }
 
+// The build ends when the window offers its exit button (the module's last step of the build,
+// before the file is written), or at the latest when the window goes.
 bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide && isProgressWindow(watched) && !buildEnded_)
-    buildEnded(*static_cast<QWidget*>(watched));
+  if (buildEnded_ || !watched->isWidgetType())
+    return false;
+  const auto* widget = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Hide && isProgressWindow(widget))
+    buildEnded(*widget);
+  else if (event->type() == QEvent::EnabledChange && widget->isEnabled() &&
+           widget->objectName() == QLatin1String("BSalir") && isProgressWindow(widget->window()) &&
+           widget->window()->isVisible())
+    buildEnded(*widget->window());
   return false;
 }
 
