@@ -58,8 +58,7 @@ bool isDatabaseAt(const QString& path) {
 QStringList resolvedNames(const QString& target) {
   const QFileInfo info(target);
   const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-  QStringList names{folder.isEmpty() ? info.absoluteFilePath()
-                                     : folder + u'/' + info.fileName()};
+  QStringList names{folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName()};
   if (info.isSymLink())
     names << info.symLinkTarget();
   return names;
@@ -147,16 +146,19 @@ PendingFile::PendingFile(const QString& target) : target_(target) {
 
 void PendingFile::checkTarget() const {
   const QFileInfo info(target_);
+  if (info.isDir())
+    throw rtl::Exception(
+        QStringLiteral("El destino %1 es una carpeta; el plano debe ser un archivo").arg(target_));
+  if (info.exists())
+    checkExisting(info);
   const QString database = databaseOwning(target_);
   if (!database.isEmpty())
     throw rtl::Exception(QStringLiteral("El destino %1 es un archivo de la base de datos %2; el "
                                         "plano no puede escribirse allí")
                              .arg(target_, database));
-  if (info.isDir())
-    throw rtl::Exception(
-        QStringLiteral("El destino %1 es una carpeta; el plano debe ser un archivo").arg(target_));
-  if (!info.exists())
-    return;
+}
+
+void PendingFile::checkExisting(const QFileInfo& info) const {
   if (!info.isFile()) // a device or a pipe is not replaced by a rename
     throw rtl::Exception(
         QStringLiteral("El destino %1 no es un archivo que el plano pueda reemplazar")
@@ -242,8 +244,8 @@ void PendingFile::close() {
 // incomplete one; the new name is on the disk before anything is marked.
 void PendingFile::markComplete() {
   QString complete = path_;
-  complete.replace(complete.size() - kRandomLength - kIncompleteMark.size(),
-                   kIncompleteMark.size(), kCompleteMark);
+  complete.replace(complete.size() - kRandomLength - kIncompleteMark.size(), kIncompleteMark.size(),
+                   kCompleteMark);
   if (::renameat2(AT_FDCWD, QFile::encodeName(path_).constData(), AT_FDCWD,
                   QFile::encodeName(complete).constData(), RENAME_NOREPLACE) != 0)
     fail(QStringLiteral("preparar"), errno);

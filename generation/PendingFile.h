@@ -9,6 +9,7 @@
 // before its rename is recognised by a person and found by the next run (leftovers()), which
 // tells the two apart: only a complete one may hold marked movements.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
 
 private:
   void checkTarget() const;
+  void checkExisting(const QFileInfo& info) const;
   void create();
   void close();
   [[noreturn]] void fail(const QString& action, int error) const;

@@ -14,7 +14,6 @@ struct APPSERVER_EXPORT EngineError : rtl::Exception {
       : rtl::Exception(message), failure(failure), detail(detail) {}
   EngineFailure failure;
   QString detail; // the engine's own words, with what was being done
-
 };
 
 // By SQLSTATE (PostgreSQL) or by result code (SQLite).

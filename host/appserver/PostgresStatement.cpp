@@ -27,9 +27,8 @@ PostgresStatement::PostgresStatement(PostgresConnection& connection, const QStri
 }
 
 void PostgresStatement::describe() {
-  const PostgresResult d =
-      connection_.check(connection_.describePrepared(name_),
-                        QStringLiteral("Error al preparar la sentencia"));
+  const PostgresResult d = connection_.check(connection_.describePrepared(name_),
+                                             QStringLiteral("Error al preparar la sentencia"));
   if (PQnparams(d.get()) != static_cast<int>(names_.size()))
     throw rtl::Exception(
         QStringLiteral("Error al preparar la sentencia: marcas de parámetro no reconocidas"));

@@ -34,7 +34,8 @@ void printSummary(const QString& path, const FileSummary& s, std::optional<long 
 int runExport(const ExportCommandOptions& o) {
   return withModuleApplication(o.run, [&o](const LoadValues& values) {
     const QString output = QFileInfo(QString::fromStdString(o.output)).absoluteFilePath();
-    const QString ownedBy = databaseFileOwning(output, QString::fromStdString(o.run.connection.dbFile));
+    const QString ownedBy =
+        databaseFileOwning(output, QString::fromStdString(o.run.connection.dbFile));
     if (!ownedBy.isEmpty())
       throw UsageError(QStringLiteral("--salida: %1 es un archivo de la base de datos %2 (el motor "
                                       "lo crea y lo borra); elija otro archivo para el plano")

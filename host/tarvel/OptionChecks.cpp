@@ -106,7 +106,8 @@ QStringList spellingsOf(const QString& path) {
 }
 
 bool sameFile(const QString& a, const QString& b) {
-  struct stat x {}, y {};
+  struct stat x {
+  }, y{};
   return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
          ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev &&
          x.st_ino == y.st_ino;
@@ -120,8 +121,8 @@ QString databaseFileOwning(const QString& output, const QString& databaseFile) {
   const QStringList outputs = spellingsOf(output);
   const QStringList databases = spellingsOf(databaseFile);
   for (const QString& database : databases)
-    for (const QString& ending : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                  QStringLiteral("-journal")}) {
+    for (const QString& ending :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
       const QString owned = database + ending;
       const bool hit = outputs.contains(owned) || sameFile(output, owned); // a hard link too
       if (hit)

@@ -133,8 +133,8 @@ TEST_F(PendingFileTest, MarkedCompleteTheTemporaryTakesItsCompleteName) {
   file.write("uno\r\n");
   const QString incomplete = file.path();
   file.markComplete();
-  EXPECT_EQ(file.path(), QString(incomplete).replace(QStringLiteral(".parcial-"),
-                                                     QStringLiteral(".tmp-")));
+  EXPECT_EQ(file.path(),
+            QString(incomplete).replace(QStringLiteral(".parcial-"), QStringLiteral(".tmp-")));
   EXPECT_EQ(entries(), QStringList{QFileInfo(file.path()).fileName()});
   EXPECT_TRUE(file.commit().isEmpty());
   EXPECT_EQ(entries(), QStringList{QStringLiteral("plano.txt")});
@@ -153,9 +153,15 @@ TEST_F(PendingFileTest, TheDatabaseAndTheFilesItsEngineKeepsBesideItAreRefused) 
     const char* target;
     bool refused;
   } cases[] = {
-      {"d.db", true},           {"d.db-wal", true},          {"d.db-shm", true},
-      {"d.db-journal", true},   {"sub/../d.db-wal", true},   {"carpeta/d.db-journal", true},
-      {"carpeta/d.db-shm", true}, {"enlace", true},          {"otra.db-wal", false},
+      {"d.db", true},
+      {"d.db-wal", true},
+      {"d.db-shm", true},
+      {"d.db-journal", true},
+      {"sub/../d.db-wal", true},
+      {"carpeta/d.db-journal", true},
+      {"carpeta/d.db-shm", true},
+      {"enlace", true},
+      {"otra.db-wal", false},
       {"d.db-walx", false},
   };
   for (const auto& c : cases) {

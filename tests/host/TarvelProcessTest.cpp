@@ -1111,7 +1111,8 @@ QProcessEnvironment failingSyncOf(const QString& ending) {
 }
 
 QStringList marchMarked(TwoRuns& runs) {
-  return onEngine(exportArgs(runs.scene.db.path(), runs.march) << QStringLiteral("--marcar-generados"),
+  return onEngine(exportArgs(runs.scene.db.path(), runs.march)
+                      << QStringLiteral("--marcar-generados"),
                   runs.scene.db);
 }
 
@@ -1138,7 +1139,8 @@ TEST_P(TarvelDelivery, ACommitOfUnknownOutcomeKeepsTheCompleteFileAndSaysSo) {
   if (GetParam() == Engine::Postgres)
     run = throughProxy(runs, CommitCutProxy::Cut::BeforeTheAnswer, cut);
   else
-    run = runTarvel(marchMarked(runs), runs.scene.dir.path(), failingSyncOf(QStringLiteral("-wal")));
+    run =
+        runTarvel(marchMarked(runs), runs.scene.dir.path(), failingSyncOf(QStringLiteral("-wal")));
   EXPECT_EQ(run.exitCode, 7) << run.err.toStdString();
   const QStringList left = QDir(runs.scene.dir.path()).entryList(QDir::Files | QDir::Hidden);
   ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
@@ -1209,8 +1211,8 @@ TEST(TarvelExport, TheDatabaseAndItsSideFilesAreRefusedAsOutputByAnySpelling) {
   ASSERT_TRUE(QFileInfo::exists(scene.db.path() + QStringLiteral("-wal")));
   ASSERT_FALSE(QFileInfo::exists(scene.db.path() + QStringLiteral("-journal")));
   const QString elsewhere = scene.dir.path();
-  ASSERT_TRUE(QFile::link(scene.db.path() + QStringLiteral("-wal"),
-                          elsewhere + QStringLiteral("/enlace")));
+  ASSERT_TRUE(
+      QFile::link(scene.db.path() + QStringLiteral("-wal"), elsewhere + QStringLiteral("/enlace")));
   ASSERT_TRUE(QFile::link(folder, elsewhere + QStringLiteral("/carpeta")));
   ASSERT_EQ(::link(QFile::encodeName(scene.db.path() + QStringLiteral("-wal")).constData(),
                    QFile::encodeName(elsewhere + QStringLiteral("/duro")).constData()),
@@ -1229,8 +1231,8 @@ TEST(TarvelExport, TheDatabaseAndItsSideFilesAreRefusedAsOutputByAnySpelling) {
       {"its journal, not there", scene.db.path() + "-journal", elsewhere,
        scene.db.path() + "-journal"},
       {"relative", name + "-wal", folder, scene.db.path() + "-wal"},
-      {"up and down again", "../" + QFileInfo(folder).fileName() + "/" + name + "-journal",
-       folder, scene.db.path() + "-journal"},
+      {"up and down again", "../" + QFileInfo(folder).fileName() + "/" + name + "-journal", folder,
+       scene.db.path() + "-journal"},
       {"a symbolic link to the log", elsewhere + "/enlace", elsewhere, scene.db.path() + "-wal"},
       {"through a linked folder", elsewhere + "/carpeta/" + name + "-shm", elsewhere,
        scene.db.path() + "-shm"},
@@ -1239,7 +1241,8 @@ TEST(TarvelExport, TheDatabaseAndItsSideFilesAreRefusedAsOutputByAnySpelling) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QStringList args = exportArgs(scene.db.path(), c.output) << QStringLiteral("--marcar-generados");
+    QStringList args = exportArgs(scene.db.path(), c.output)
+                       << QStringLiteral("--marcar-generados");
     const Outcome run = runTarvel(args, c.workingDir);
     EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
     EXPECT_EQ(run.err, QStringLiteral("--salida: %1 es un archivo de la base de datos %2 (el motor "
@@ -1308,7 +1311,9 @@ TEST_F(DemoHalfYear, SigtermAndSighupStopTheBuildAsCtrlCDoes) {
 // Another program holds the movement table locked on the server while the update runs.
 class HeldMovements {
 public:
-  HeldMovements() : runs(Engine::Postgres), holder(appserver::Database::open(runs.scene.db.connectionValues())) {
+  HeldMovements()
+      : runs(Engine::Postgres),
+        holder(appserver::Database::open(runs.scene.db.connectionValues())) {
     holder->begin();
     holder->execute(QStringLiteral("LOCK TABLE NM_NCMOV IN EXCLUSIVE MODE"));
   }

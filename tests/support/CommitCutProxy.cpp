@@ -13,7 +13,9 @@
 namespace {
 
 // A simple-protocol query message holding exactly "COMMIT".
-const QByteArray kCommit("Q\0\0\0\x0b" "COMMIT\0", 12);
+const QByteArray kCommit("Q\0\0\0\x0b"
+                         "COMMIT\0",
+                         12);
 
 int connectTo(const QByteArray& socketPath) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
