@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -1306,6 +1307,29 @@ TEST_F(DemoHalfYear, SigtermAndSighupStopTheBuildAsCtrlCDoes) {
     EXPECT_FALSE(run.err.contains(QStringLiteral("Escribiendo el archivo")));
     expectStoppedRun(run.out);
   }
+}
+
+// A file that cannot be written (the process may write no more than 1000 bytes to a file, as
+// on a full disk) ends the run before the update: its phase line never shows.
+TEST(TarvelExport, APhaseThatNeverStartsIsNotNamed) {
+  SmallCompany scene;
+  QProcess process;
+  process.setChildProcessModifier([] {
+    const rlimit small{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+  });
+  start(process, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
+        scene.dir.path());
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("\nEscribiendo el archivo…\nError al generar el "
+                                              "plano: No se pudo escribir el archivo %1: %2\n")
+                                   .arg(scene.output, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("Actualizando"))) << run.err.toStdString();
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
 }
 
 // Another program holds the movement table locked on the server while the update runs.
