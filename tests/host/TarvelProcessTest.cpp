@@ -1323,9 +1323,10 @@ TEST(TarvelExport, APhaseThatNeverStartsIsNotNamed) {
         scene.dir.path());
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains(QStringLiteral("\nEscribiendo el archivo…\nError al generar el "
-                                              "plano: No se pudo escribir el archivo %1: %2\n")
-                                   .arg(scene.output, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+  EXPECT_TRUE(
+      run.err.contains(QStringLiteral("\nEscribiendo el archivo…\nError al generar el "
+                                      "plano: No se pudo escribir el archivo %1: %2\n")
+                           .arg(scene.output, QString::fromLocal8Bit(std::strerror(EFBIG)))))
       << run.err.toStdString();
   EXPECT_FALSE(run.err.contains(QStringLiteral("Actualizando"))) << run.err.toStdString();
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
