@@ -180,6 +180,8 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
 // While a write waits (for a lock, say), an interrupt cancels its statement on the server, which
 // then answers with the cancellation; the descriptor is let go then, as the host reads it later.
 PGresult* PostgresConnection::nextResult() {
+  if (interrupts_ >= 0)
+    PQflush(conn_); // what is waited for must have left; PQgetResult would send it itself
   while (interrupts_ >= 0 && PQisBusy(conn_)) {
     pollfd watched[] = {{PQsocket(conn_), POLLIN, 0}, {interrupts_, POLLIN, 0}};
     if (::poll(watched, 2, -1) < 0) {

@@ -56,8 +56,8 @@ void PostgresDatabase::beginWrite() {
 }
 
 // A transaction in which a command failed ends in a rollback; the server reports it as a
-// successful COMMIT, so it is told apart here.
-// A COMMIT sent on a live connection and answered by none may have taken effect.
+// successful COMMIT, so it is told apart here. A COMMIT sent on a live connection and answered
+// by none may have taken effect: its outcome is unknown.
 void PostgresDatabase::commit() {
   requireTransaction();
   connection_.cancelOn(-1);
