@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cstdint>
 #include <new>
+#include <poll.h>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -293,9 +294,30 @@ private:
   long long changes_ = 0;
 };
 
+struct LockWait {
+  int interrupts;
+  int limitMilliseconds;
+  bool interrupted = false;
+};
+
+// The engine's busy handler: one more short wait, watching the interrupt, until the limit.
+int waitForLock(void* data, int attempt) {
+  constexpr int kStepMilliseconds = 10;
+  auto& wait = *static_cast<LockWait*>(data);
+  if (attempt * kStepMilliseconds >= wait.limitMilliseconds)
+    return 0;
+  pollfd interrupt{wait.interrupts, POLLIN, 0};
+  if (::poll(&interrupt, 1, kStepMilliseconds) > 0) {
+    wait.interrupted = true;
+    return 0;
+  }
+  return 1;
+}
+
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
+SqliteDatabase::SqliteDatabase(const ConnectionValues& values)
+    : lockWaitMilliseconds_(values.lockWaitMilliseconds) {
   const QString path = values.alias;
   if (path.isEmpty())
     throw rtl::Exception(QStringLiteral("No se ha indicado el archivo de la base de datos"));
@@ -315,7 +337,7 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
         withDetail(explainSqlite(rc, reason, path),
                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
-  sqlite3_busy_timeout(db_, values.lockWaitMilliseconds);
+  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
   sqlite3_extended_result_codes(db_, 1);
   // A file made here keeps its changes in a write-ahead log: every request is a read transaction
   // of its own, and one of a log needs a third of the system calls of one of a rollback journal
@@ -360,8 +382,26 @@ void SqliteDatabase::execute(const QString& sql) {
   run(sql, {});
 }
 
+// The write lock is waited for as long as any lock, and while an interrupt is watched the wait
+// ends at it too, as a cancellation.
 void SqliteDatabase::beginWrite() {
-  run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Error al iniciar la transacción"));
+  const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+  const QString context = QStringLiteral("Error al iniciar la transacción");
+  if (interrupts_ < 0) {
+    run(begin, context);
+    return;
+  }
+  LockWait wait{interrupts_, lockWaitMilliseconds_};
+  sqlite3_busy_handler(db_, waitForLock, &wait);
+  try {
+    run(begin, context);
+  } catch (const EngineError& e) {
+    sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
+    if (!wait.interrupted)
+      throw;
+    throw EngineError(e.message(), EngineFailure::Cancelled, e.detail);
+  }
+  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
 }
 
 void SqliteDatabase::run(const QString& sql, const QString& context) {

@@ -1333,25 +1333,44 @@ TEST(TarvelExport, APhaseThatNeverStartsIsNotNamed) {
   EXPECT_EQ(states(scene.db), untouched());
 }
 
-// Another program holds the movement table locked on the server while the update runs.
+// Another program holds the movements while the update runs: on the server engine a lock on
+// their table, on the embedded one a write transaction of its own.
 class HeldMovements {
 public:
-  HeldMovements()
-      : runs(Engine::Postgres),
-        holder(appserver::Database::open(runs.scene.db.connectionValues())) {
+  explicit HeldMovements(Engine engine)
+      : runs(engine), holder(appserver::Database::open(runs.scene.db.connectionValues())) {
     holder->begin();
-    holder->execute(QStringLiteral("LOCK TABLE NM_NCMOV IN EXCLUSIVE MODE"));
+    holder->execute(engine == Engine::Postgres
+                        ? QStringLiteral("LOCK TABLE NM_NCMOV IN EXCLUSIVE MODE")
+                        : QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = NOM_EMPR"));
   }
   void release() {
     if (holder)
       holder->rollback();
     holder.reset();
   }
-  bool updateWaits() {
-    return runs.scene.db
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                      "wait_event_type = 'Lock' AND datname = current_database()"))
-               .toInt64() > 0;
+  // Until the export waits for the lock: the server shows it; on the embedded engine nothing
+  // does, so once the update's phase line shows, the wait of 5 s has begun.
+  void waitForTheUpdate(QProcess& process) {
+    if (runs.scene.db.engine() == Engine::Postgres) {
+      for (int i = 0; i < 3000 && !serverWaits(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(serverWaits());
+      return;
+    }
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("Actualizando") && process.waitForReadyRead(60000))
+      err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("Actualizando")) << err.toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // The engine's own words for a wait that ended.
+  QString engineText(bool cancelled) const {
+    if (runs.scene.db.engine() == Engine::Sqlite)
+      return QStringLiteral("Error al iniciar la transacción: database is locked");
+    return cancelled ? QStringLiteral(": canceling statement due to user request")
+                     : QStringLiteral(": canceling statement due to lock timeout");
   }
   // Nothing marked and no file: the folder as it was.
   void expectNothingDelivered() {
@@ -1362,10 +1381,20 @@ public:
 
   TwoRuns runs;
   std::unique_ptr<appserver::Database> holder;
+
+private:
+  bool serverWaits() {
+    return runs.scene.db
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                      "wait_event_type = 'Lock' AND datname = current_database()"))
+               .toInt64() > 0;
+  }
 };
 
-TEST(TarvelLockedMovements, TheUpdateWaitsAsLongAsOnTheEmbeddedEngineThenSaysWhoHoldsThem) {
-  HeldMovements held;
+class TarvelLockedMovements : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(TarvelLockedMovements, TheUpdateWaitsAsLongAsOnTheEmbeddedEngineThenSaysWhoHoldsThem) {
+  HeldMovements held(GetParam());
   const QStringList args = marchMarked(held.runs); // before the environment is read
   const Outcome run = runTarvel(args, held.runs.scene.dir.path());
   EXPECT_EQ(run.exitCode, 1);
@@ -1374,22 +1403,20 @@ TEST(TarvelLockedMovements, TheUpdateWaitsAsLongAsOnTheEmbeddedEngineThenSaysWho
                      "marcó ningún movimiento. Espere a que termine y vuelva a intentarlo.\n"
                      "Detalle: ")))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral(": canceling statement due to lock timeout\n")))
-      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(held.engineText(false) + u'\n')) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(
       QStringLiteral("\nEscribiendo el archivo…\nActualizando el estado de 3 movimientos…\n")))
       << run.err.toStdString();
   held.expectNothingDelivered();
 }
 
-TEST(TarvelLockedMovements, CtrlCWhileTheUpdateWaitsCancelsItOnTheServer) {
-  HeldMovements held;
+// Ctrl-C while the update waits for the lock cancels it (on the server engine, there).
+TEST_P(TarvelLockedMovements, CtrlCWhileTheUpdateWaitsCancelsIt) {
+  HeldMovements held(GetParam());
   const QStringList args = marchMarked(held.runs);
   QProcess process;
   start(process, args, held.runs.scene.dir.path());
-  for (int i = 0; i < 3000 && !held.updateWaits(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(held.updateWaits());
+  held.waitForTheUpdate(process);
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   const Outcome run = finished(process);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
@@ -1397,9 +1424,10 @@ TEST(TarvelLockedMovements, CtrlCWhileTheUpdateWaitsCancelsItOnTheServer) {
       QStringLiteral("La actualización se canceló a pedido del usuario; no se marcó ningún "
                      "movimiento.\nDetalle: ")))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral(": canceling statement due to user request\n")))
-      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(held.engineText(true) + u'\n')) << run.err.toStdString();
   held.expectNothingDelivered();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TarvelLockedMovements, bothEngines(), engineName);
 
 } // namespace
