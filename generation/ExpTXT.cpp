@@ -9,6 +9,7 @@
 #include "generation/DNmDalvo.h"
 #include "generation/FileRun.h"
 #include "host/contract/RecordLayout.h"
+#include "platform/rtl/Exception.h"
 
 namespace {
 
@@ -150,5 +151,7 @@ void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
 void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
   PendingFile file(Arq);
   EscribirTXT(DataSet, file);
-  file.commit();
+  // Alone, with no movement marked after it, a file not surely on the disk is a failure.
+  if (const QString warning = file.commit(); !warning.isEmpty())
+    throw rtl::Exception(warning);
 }

@@ -9,6 +9,13 @@ namespace tarvel {
 // A document type or concept: 1 to 4 characters, each one the interface file's code page holds.
 CLI::Validator documentCode();
 
+// The interface file's path: not empty nor blank.
+CLI::Validator outputFile();
+
+// The database file (or its -wal, -shm or -journal, which the engine creates and removes) that
+// the output is or would become, by whatever spelling or link; empty when it is none of them.
+QString databaseFileOwning(const QString& output, const QString& databaseFile);
+
 // A PostgreSQL server: HOST, HOST:PORT, [V6]:PORT or a socket folder, the port 1 to 65535.
 CLI::Validator serverAddress();
 
