@@ -94,17 +94,25 @@ PostgresConnection::~PostgresConnection() {
   PQfinish(conn_);
 }
 
-bool PostgresConnection::inTransaction() const {
+bool PostgresConnection::inTransaction() {
+  settle();
   const PGTransactionStatusType status = PQtransactionStatus(conn_);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+bool PostgresConnection::failedTransaction() {
+  settle();
+  return PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 void PostgresConnection::run(const QString& sql) {
+  settle();
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
 }
 
 PostgresResult PostgresConnection::runScoped(bool query, const std::function<int(pg_conn*)>& send,
                                              const QString& context) {
+  settle();
   const PostgresScope scope = statementScope(inTransaction(), query);
   std::vector<PostgresResult> results = pipeline(scope.before, send, scope.after);
   for (const PostgresResult& r : results) {
@@ -156,7 +164,8 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
 }
 
 void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
-                                   const QString& context) {
+                                   const QString& context, std::deque<PostgresResult>& held) {
+  settle();
   const PostgresScope scope = statementScope(inTransaction(), true);
   const auto command = [this](const char* sql) {
     return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -170,6 +179,7 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
   sent = sent && PQpipelineSync(conn_) == 1;
   rowsAfter_ = scope.after;
   rowsUndo_ = scope.undo;
+  rowsHeld_ = &held;
   rowsOpen_ = true;
   if (!sent)
     abandonRows(context, nullptr);
@@ -182,22 +192,57 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
   PQsetSingleRowMode(conn_); // refused, the rows come in one result, as without it
 }
 
+bool PostgresConnection::rowsOpenFor(const std::deque<PostgresResult>& held) const {
+  return rowsOpen_ && rowsHeld_ == &held;
+}
+
 PostgresResult PostgresConnection::nextRow(const QString& context) {
-  PostgresResult r(PQgetResult(conn_));
-  const ExecStatusType status = PQresultStatus(r.get());
-  if (r && status == PGRES_SINGLE_TUPLE)
-    return r;
-  if (!r || status != PGRES_TUPLES_OK)
-    abandonRows(context, r.get());
-  PostgresResult(PQgetResult(conn_)); // none: the end of the query's results
-  if (rowsAfter_) {
-    PostgresResult closing(PQgetResult(conn_));
-    if (!closing || PQresultStatus(closing.get()) != PGRES_COMMAND_OK)
-      abandonRows(context, closing.get());
-    PostgresResult(PQgetResult(conn_));
-  }
-  endPipeline();
+  bool failed = false;
+  PostgresResult r = readRow(failed);
+  if (failed)
+    fail(context, r.get());
   return r;
+}
+
+PostgresResult PostgresConnection::readRow(bool& failed) {
+  PostgresResult r(PQgetResult(conn_));
+  ExecStatusType status = PQresultStatus(r.get());
+  failed = !r || (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK);
+  if (!failed && status == PGRES_SINGLE_TUPLE)
+    return r;
+  if (!failed) {
+    PostgresResult(PQgetResult(conn_)); // none: the end of the query's results
+    if (rowsAfter_) {
+      PostgresResult closing(PQgetResult(conn_));
+      status = PQresultStatus(closing.get());
+      failed = !closing || status != PGRES_COMMAND_OK;
+      if (failed)
+        r = std::move(closing);
+      else
+        PostgresResult(PQgetResult(conn_));
+    }
+  }
+  if (failed && !r) // the session's own reason, kept before leaving the pipeline changes it
+    r.reset(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+  endPipeline();
+  if (failed)
+    undo(rowsUndo_);
+  return r;
+}
+
+// Another command needs the session: the reader's rows are read to their end and kept for it, so
+// it goes on as if nothing had come between (as a half-read statement does on the embedded
+// engine).
+void PostgresConnection::settle() {
+  if (!rowsOpen_)
+    return;
+  std::deque<PostgresResult>& held = *rowsHeld_;
+  for (bool last = false; !last;) {
+    bool failed = false;
+    PostgresResult r = readRow(failed);
+    last = failed || PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+    held.push_back(std::move(r));
+  }
 }
 
 void PostgresConnection::finishRows() {
@@ -219,6 +264,7 @@ void PostgresConnection::endPipeline() {
   }
   PQexitPipelineMode(conn_);
   rowsOpen_ = false;
+  rowsHeld_ = nullptr;
 }
 
 void PostgresConnection::abandonRows(const QString& context, const pg_result* result) {
@@ -251,7 +297,11 @@ PostgresResult PostgresConnection::check(PostgresResult result, const QString& c
 
 void PostgresConnection::fail(const QString& context, const pg_result* result) const {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  QString reason = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).simplified();
+  if (!primary && result)
+    primary = PQresultErrorMessage(result);
+  if (!primary || !*primary)
+    primary = PQerrorMessage(conn_);
+  QString reason = QString::fromUtf8(primary).simplified();
   if (const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
     reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());
   if (reason.isEmpty())
