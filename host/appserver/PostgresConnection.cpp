@@ -163,8 +163,8 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
   return results;
 }
 
-void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
-                                   const QString& context, std::deque<PostgresResult>& held) {
+void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, const QString& context,
+                                   std::deque<PostgresResult>& held) {
   settle();
   const PostgresScope scope = statementScope(inTransaction(), true);
   const auto command = [this](const char* sql) {

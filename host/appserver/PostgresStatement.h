@@ -43,10 +43,10 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
-  mutable std::string latin1_; // room for a text's characters on their way into a row
+  mutable std::string latin1_;      // room for a text's characters on their way into a row
   std::deque<PostgresResult> held_; // rows read for us while another command ran
   bool streaming_ = false;          // a query's rows are being read
-  bool lastResult_ = false;    // result_ is the query's last
+  bool lastResult_ = false;         // result_ is the query's last
 };
 
 } // namespace appserver

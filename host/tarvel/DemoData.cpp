@@ -69,8 +69,8 @@ void printPendingSummary(appserver::Database& db, std::ostream& out) {
     const long long rows = query->value(2).toInt64();
     const double debit = query->value(3).toDouble(), credit = query->value(4).toDouble();
     const long long odd = query->value(5).toInt64();
-    text += summaryLine(query->value(0).toString(), query->value(1).toString(), QString::number(rows),
-                        amount(debit), amount(credit), QString::number(odd));
+    text += summaryLine(query->value(0).toString(), query->value(1).toString(),
+                        QString::number(rows), amount(debit), amount(credit), QString::number(odd));
     withoutNature += odd;
     count += rows;
     debits += debit;

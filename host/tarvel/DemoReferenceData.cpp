@@ -45,7 +45,7 @@ void insertParameters(appserver::Database& db, const Company& company) {
     insert->bind(index++, rtl::Variant::int16(column.conceptCode));
   insert->bind(index++, QStringLiteral("ADMIN"));
   insert->bind(index++,
-              rtl::Variant::date(rtl::encodeDate(2023, 12, 1) + rtl::encodeTime(9, 30, 0, 0)));
+               rtl::Variant::date(rtl::encodeDate(2023, 12, 1) + rtl::encodeTime(9, 30, 0, 0)));
   insert->bind(index++, QStringLiteral("A"));
   insert->bind(index++, rtl::Variant::int32(company.accountingCase));
   insert->next();
@@ -94,7 +94,8 @@ void insertAccounts(appserver::Database& db, const Company& company) {
         for (int i = 0; i < 5; ++i)
           insert->bind(3 + i, text(subs.values[static_cast<std::size_t>(i)]));
         insert->bind(8, text(account.name));
-        insert->bind(9, account.carriesBase && !baseOff ? QStringLiteral("S") : QStringLiteral("N"));
+        insert->bind(9,
+                     account.carriesBase && !baseOff ? QStringLiteral("S") : QStringLiteral("N"));
         insert->next();
       }
     }

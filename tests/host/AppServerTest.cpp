@@ -419,8 +419,8 @@ TEST_P(AppServerTest, AHalfReadStatementLeavesTheSessionFreeForPlainCommands) {
   d.execute(QStringLiteral("DROP TABLE T_OTRA"));
   EXPECT_EQ(count("GN_EMPRE"), 300);
   if (GetParam() == Engine::Postgres) { // the embedded engine divides by zero into a null
-    const appserver::ScopedStatement failing = d.prepare(
-        QStringLiteral("SELECT 10 / (N - 250) FROM generate_series(1, 300) AS N"));
+    const appserver::ScopedStatement failing =
+        d.prepare(QStringLiteral("SELECT 10 / (N - 250) FROM generate_series(1, 300) AS N"));
     ASSERT_TRUE(failing->next());
     d.execute(QStringLiteral("CREATE TABLE T_OTRA (N integer)"));
     EXPECT_THROW(

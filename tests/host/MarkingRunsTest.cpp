@@ -60,8 +60,9 @@ public:
     while (s->next())
       rows << QStringLiteral("%1 %2 %3 %4")
                   .arg(s->value(0).toString(),
-                       s->value(1).isEmptyOrNull() ? QStringLiteral("-")
-                                                  : appserver::markStampText(s->value(1).toDouble()),
+                       s->value(1).isEmptyOrNull()
+                           ? QStringLiteral("-")
+                           : appserver::markStampText(s->value(1).toDouble()),
                        s->value(2).toString(), s->value(3).toString());
     return rows;
   }
