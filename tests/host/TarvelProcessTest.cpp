@@ -37,19 +37,6 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-  }
-};
-
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // Every line of the interface file: 365 characters and CR LF.
 constexpr qint64 kLineBytes = 367;
 
