@@ -82,7 +82,8 @@ private:
 
 class APPSERVER_EXPORT Database {
 public:
-  // Opens the engine the protocol names; failures raise rtl::Exception (never with the password).
+  // Opens the engine the protocol names; failures raise rtl::Exception, whose message is built
+  // from no connection value but the database and the server.
   static std::unique_ptr<Database> open(const ConnectionValues& values);
   virtual ~Database() = default;
 

@@ -35,12 +35,6 @@ ServerAddress addressOf(const QString& server) {
 const char* const kOptions =
     "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning";
 
-QString withoutSecret(QString message, const QString& secret) {
-  if (!secret.isEmpty())
-    message.replace(secret, QStringLiteral("****"));
-  return message;
-}
-
 QString serverName(const QString& server) {
   return server.trimmed().isEmpty() ? QStringLiteral("el servidor local") : server.trimmed();
 }
@@ -85,9 +79,8 @@ PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   PQfinish(conn_);
   conn_ = nullptr;
   const QString server = serverName(values.server);
-  throw rtl::Exception(withoutSecret(
-      withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason),
-      values.password));
+  throw rtl::Exception(
+      withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason));
 }
 
 PostgresConnection::~PostgresConnection() {
@@ -309,12 +302,8 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const QString explanation =
       explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
-  throw rtl::Exception(withoutPassword(withDetail(
-      explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason)));
-}
-
-QString PostgresConnection::withoutPassword(QString message) const {
-  return withoutSecret(std::move(message), QString::fromUtf8(PQpass(conn_)));
+  throw rtl::Exception(withDetail(
+      explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason));
 }
 
 } // namespace appserver

@@ -1,6 +1,8 @@
 #pragma once
 // One session with a PostgreSQL server through libpq. Every failure of the session becomes an
-// rtl::Exception here, with the password taken out of the message.
+// rtl::Exception here. The password goes to libpq as a parameter of its own and into no text:
+// neither libpq's nor the server's messages quote it, and ours name only the database and the
+// server, so no message needs anything taken out of it.
 #include <QString>
 #include <deque>
 #include <functional>
@@ -70,7 +72,6 @@ private:
   // The next row result, or the last result or the failure, which close the rows.
   PostgresResult readRow(bool& failed);
   void settle();
-  QString withoutPassword(QString message) const;
 
   pg_conn* conn_ = nullptr;
   const char* rowsAfter_ = nullptr; // the open rows' closing command and undo
