@@ -93,9 +93,10 @@ private:
   const std::vector<QString> payrollKinds_ = texts({"D", "Q", "P", "V"});
   const std::vector<QString> relations_ =
       texts({"", "", "EMPLEADO", "CONTRATO", "PROYECTO 2024-01", "NÓMINA QUINCENAL"});
+  // Codes as a catalogue keeps them: each fits the file's 16 characters.
   const std::vector<QString> profitCentres_ =
       texts({"001", "002", "003", "ADM01", "ADM02", "VEN01", "VEN02", "PRD10", "0150", "",
-             "CENTRO-UTILIDAD-REGIONAL-NORTE"});
+             "REG-NORTE-0001"});
   const std::vector<QString> relatedParties_ =
       texts({"", "", "", "800123456", "900765432", "860111222"});
   const std::vector<QString> users_ = texts({"NOMINA", "ADMIN", "MGOMEZ", "JPEREZ"});
@@ -210,8 +211,9 @@ double MovementGenerator::amountOf(const Posting& posting) {
   return static_cast<double>(value) / 100.0;
 }
 
+// A description longer than the file's column is rare, as in a real payroll: a few lines a month.
 const QString& MovementGenerator::descriptionOf(const Posting& posting) {
-  static constexpr std::uint32_t kWeights[] = {45, 30, 15, 10};
+  static constexpr std::uint32_t kWeights[] = {450, 300, 15, 100};
   switch (random_.weighted(kWeights)) {
   case 0:
     return posting.description;

@@ -235,6 +235,22 @@ TEST_F(DemoDataTest, MovementsHoldEveryCaseTheInterfaceMeets) {
         << c.name;
 }
 
+// The codes fit the file's columns as a real catalogue's do; a description runs past its column
+// (64 characters, the period's 8 included) only now and then, so an export's cut-value message
+// names a few lines.
+TEST_F(DemoDataTest, CodesFitTheirColumnsAndFewDescriptionsRunPastTheirs) {
+  for (const char* where :
+       {"length(CCO_RELA) > 16", "length(COD_CUEN) > 16", "COD_TERC >= 10000000000000000"})
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE %1").arg(QLatin1String(where))),
+        0)
+        << where;
+  const long long longOnes =
+      count(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE length(trim(OBS_ERVA)) > 56"));
+  EXPECT_GT(longOnes, 0);
+  EXPECT_LE(longOnes, 2000 / 40);
+}
+
 // A month of a company balances as a payroll month does: every entry's debit and credit of the
 // same amount, in every company, month and state; lines without a nature are rare. An odd
 // count leaves one line without a partner, which then has no nature either.
