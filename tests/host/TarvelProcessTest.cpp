@@ -1,7 +1,6 @@
 // "tarvel" run as a person runs it from a shell: the built program as a process on a database
 // made for the case, with no display; its exit code, what it prints, the file it leaves and the
 // movements' state afterwards. Exports first, then the history of marking runs and their undo.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,5 @@
 #include "tests/support/LoadedModule.h"
 
-#include <QApplication>
-
 #include "generation/DNmDalvo.h"
 #include "host/forms/HostVariables.h"
 #include "ui/UNmDalvo.h"
