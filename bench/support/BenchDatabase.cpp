@@ -46,8 +46,7 @@ QString journalMode(const QString& file) {
   values.protocol = QStringLiteral("sqlite");
   values.alias = file;
   auto db = appserver::Database::open(values);
-  appserver::Statement& pragma = db->prepare(QStringLiteral("PRAGMA journal_mode"));
-  const QString mode = pragma.next() ? pragma.value(0).toString() : QString();
-  pragma.reset();
+  appserver::ScopedStatement pragma = db->prepare(QStringLiteral("PRAGMA journal_mode"));
+  const QString mode = pragma->next() ? pragma->value(0).toString() : QString();
   return mode;
 }

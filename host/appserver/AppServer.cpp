@@ -110,21 +110,14 @@ db::DataPacket AppServer::GetRecords(const QString& provider, const QString& com
                                      const db::TParams& params) {
   const QString key = provider.toLower();
   const QString sql = statementFor(provider, key, commandText);
-  Statement& stmt = database_->prepare(sql);
-  if (!stmt.readOnly())
+  const ScopedStatement stmt = database_->prepare(sql);
+  if (!stmt->readOnly())
     throw rtl::Exception(
         QStringLiteral("El proveedor %1 solo admite consultas de lectura").arg(provider));
   if (OnRequest)
     OnRequest(key);
-  bindByName(stmt, params);
-  try {
-    db::DataPacket packet = readPacket(stmt);
-    stmt.reset();
-    return packet;
-  } catch (...) {
-    stmt.reset();
-    throw;
-  }
+  bindByName(*stmt, params);
+  return readPacket(*stmt);
 }
 
 void AppServer::BeginSnapshot() {
@@ -177,8 +170,8 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   const std::optional<UpdateCheck> check = UpdateCheck::from(expected);
   Transaction tx(*database_, check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
   const QString sql = items[0].toString();
-  Statement& stmt = database_->prepare(sql);
-  const QStringList names = stmt.parameterNames();
+  const ScopedStatement stmt = database_->prepare(sql);
+  const QStringList names = stmt->parameterNames();
   if (static_cast<size_t>(names.size()) != items.size() - 1)
     throw rtl::Exception(
         QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
@@ -187,11 +180,10 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   if (check)
     check->verify(*database_, sql, names, items);
   for (int i = 0; i < names.size(); ++i)
-    stmt.bind(i, items[static_cast<size_t>(i) + 1]);
-  while (stmt.next()) {
+    stmt->bind(i, items[static_cast<size_t>(i) + 1]);
+  while (stmt->next()) {
   }
-  const long long changed = stmt.rowsAffected();
-  stmt.reset();
+  const long long changed = stmt->rowsAffected();
   if (check)
     check->verifyChanged(changed);
   tx.commit();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "host/appserver/AppServerExport.h"
 #include "platform/db/Row.h"
@@ -50,19 +51,47 @@ public:
   virtual long long rowsAffected() const = 0;
   // True when running it cannot change the database.
   virtual bool readOnly() const = 0;
-  // Back to the state after prepare, bindings kept, ready to run again.
-  virtual void reset() = 0;
+  // Back to the state after prepare, bindings kept, ready to run again; rows not read are
+  // dropped.
+  virtual void reset() noexcept = 0;
+};
+
+// A statement as prepare hands it out: when the handle goes out of scope the statement is reset,
+// whether its rows were read to the end, half-read, or it failed, so it never holds its
+// connection.
+class APPSERVER_EXPORT ScopedStatement {
+public:
+  explicit ScopedStatement(Statement& statement) : statement_(&statement) {}
+  ScopedStatement(ScopedStatement&& other) noexcept
+      : statement_(std::exchange(other.statement_, nullptr)) {}
+  ScopedStatement& operator=(ScopedStatement&& other) noexcept {
+    std::swap(statement_, other.statement_);
+    return *this;
+  }
+  ScopedStatement(const ScopedStatement&) = delete;
+  ScopedStatement& operator=(const ScopedStatement&) = delete;
+  ~ScopedStatement() {
+    if (statement_)
+      statement_->reset();
+  }
+
+  Statement* operator->() const { return statement_; }
+  Statement& operator*() const { return *statement_; }
+
+private:
+  Statement* statement_;
 };
 
 class APPSERVER_EXPORT Database {
 public:
-  // Opens the engine the protocol names; failures raise rtl::Exception (never with the password).
+  // Opens the engine the protocol names; failures raise rtl::Exception, whose message is built
+  // from no connection value but the database and the server.
   static std::unique_ptr<Database> open(const ConnectionValues& values);
   virtual ~Database() = default;
 
   virtual QString engine() const = 0;
   // Prepared once per text and kept: the same text gives the same statement, reset.
-  virtual Statement& prepare(const QString& sql) = 0;
+  virtual ScopedStatement prepare(const QString& sql) = 0;
   // A statement run once, with no parameters and no rows (schema scripts, one statement).
   virtual void execute(const QString& sql) = 0;
   // Runs a script of several statements separated by ";" (schema files only).

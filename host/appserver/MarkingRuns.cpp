@@ -35,15 +35,15 @@ const QString kRecordFile = QStringLiteral(
     "AND F.ACT_USUA = NM_NCMOV.ACT_USUA)");
 
 // Binds values to the marks in order of appearance.
-Statement& prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
-  Statement& stmt = db.prepare(sql);
-  if (static_cast<size_t>(stmt.parameterNames().size()) != values.size())
+ScopedStatement prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
+  ScopedStatement stmt = db.prepare(sql);
+  if (static_cast<size_t>(stmt->parameterNames().size()) != values.size())
     throw rtl::Exception(
         QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
-            .arg(stmt.parameterNames().size())
+            .arg(stmt->parameterNames().size())
             .arg(values.size()));
   for (size_t i = 0; i < values.size(); ++i)
-    stmt.bind(static_cast<int>(i), values[i]);
+    stmt->bind(static_cast<int>(i), values[i]);
   return stmt;
 }
 
@@ -124,16 +124,10 @@ std::optional<rtl::TDateTime> parseMarkStamp(const QString& text) {
 
 std::vector<MarkingRun> MarkingRuns::read(const QString& condition,
                                           const rtl::VariantArray& values) {
-  Statement& stmt = prepared(db_, kRunSummary.arg(condition), values);
+  const ScopedStatement stmt = prepared(db_, kRunSummary.arg(condition), values);
   std::vector<MarkingRun> runs;
-  try {
-    while (stmt.next())
-      runs.push_back(runOf(stmt));
-  } catch (...) {
-    stmt.reset();
-    throw;
-  }
-  stmt.reset();
+  while (stmt->next())
+    runs.push_back(runOf(*stmt));
   return runs;
 }
 
@@ -168,18 +162,16 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
                                         "ahora son %2, con otros importes o fechas)")
                              .arg(shown.movements)
                              .arg(now->movements));
-  Statement& stmt =
+  const ScopedStatement stmt =
       prepared(db_, kUndo,
                {rtl::Variant::date(when), rtl::Variant(user), rtl::Variant::int16(company),
                 rtl::Variant::date(shown.stamp), rtl::Variant(shown.user)});
   long long changed = 0;
   try {
-    while (stmt.next()) {
+    while (stmt->next()) {
     }
-    changed = stmt.rowsAffected();
-    stmt.reset();
+    changed = stmt->rowsAffected();
   } catch (const std::exception& e) {
-    stmt.reset();
     throw refusal(stamp, rtl::messageOf(e));
   }
   if (changed != now->movements)
@@ -193,16 +185,10 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
 void MarkingRuns::recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
                              const QString& file) {
   Transaction tx(db_);
-  Statement& stmt = prepared(
+  const ScopedStatement stmt = prepared(
       db_, kRecordFile,
       {rtl::Variant(file), rtl::Variant(user), rtl::Variant::date(from), rtl::Variant::date(to)});
-  try {
-    while (stmt.next()) {
-    }
-    stmt.reset();
-  } catch (...) {
-    stmt.reset();
-    throw;
+  while (stmt->next()) {
   }
   tx.commit();
 }

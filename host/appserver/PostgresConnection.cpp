@@ -38,12 +38,6 @@ ServerAddress addressOf(const QString& server) {
 const char* const kOptions =
     "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning";
 
-QString withoutSecret(QString message, const QString& secret) {
-  if (!secret.isEmpty())
-    message.replace(secret, QStringLiteral("****"));
-  return message;
-}
-
 QString serverName(const QString& server) {
   return server.trimmed().isEmpty() ? QStringLiteral("el servidor local") : server.trimmed();
 }
@@ -88,29 +82,37 @@ PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   PQfinish(conn_);
   conn_ = nullptr;
   const QString server = serverName(values.server);
-  throw rtl::Exception(withoutSecret(
-      withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason),
-      values.password));
+  throw rtl::Exception(
+      withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason));
 }
 
 PostgresConnection::~PostgresConnection() {
   PQfinish(conn_);
 }
 
-bool PostgresConnection::inTransaction() const {
+bool PostgresConnection::inTransaction() {
+  settle();
   const PGTransactionStatusType status = PQtransactionStatus(conn_);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+bool PostgresConnection::failedTransaction() {
+  settle();
+  return PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 void PostgresConnection::run(const QString& sql) {
+  settle();
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
 }
 
 PostgresResult PostgresConnection::prepare(const QByteArray& name, const QByteArray& sql) {
+  settle();
   return lastResult(PQsendPrepare(conn_, name.constData(), sql.constData(), 0, nullptr) == 1);
 }
 
 PostgresResult PostgresConnection::describePrepared(const QByteArray& name) {
+  settle();
   return lastResult(PQsendDescribePrepared(conn_, name.constData()) == 1);
 }
 
@@ -127,6 +129,7 @@ PostgresResult PostgresConnection::lastResult(bool sent) {
 
 PostgresResult PostgresConnection::runScoped(bool query, const std::function<int(pg_conn*)>& send,
                                              const QString& context) {
+  settle();
   const PostgresScope scope = statementScope(inTransaction(), query);
   std::vector<PostgresResult> results = pipeline(scope.before, send, scope.after);
   for (const PostgresResult& r : results) {
@@ -208,8 +211,9 @@ void PostgresConnection::cancelStatement() {
   PQfreeCancel(cancel);
 }
 
-void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
-                                   const QString& context) {
+void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, const QString& context,
+                                   std::deque<PostgresResult>& held) {
+  settle();
   const PostgresScope scope = statementScope(inTransaction(), true);
   const auto command = [this](const char* sql) {
     return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -223,6 +227,7 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
   sent = sent && PQpipelineSync(conn_) == 1;
   rowsAfter_ = scope.after;
   rowsUndo_ = scope.undo;
+  rowsHeld_ = &held;
   rowsOpen_ = true;
   if (!sent)
     abandonRows(context, nullptr);
@@ -235,22 +240,57 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send,
   PQsetSingleRowMode(conn_); // refused, the rows come in one result, as without it
 }
 
+bool PostgresConnection::rowsOpenFor(const std::deque<PostgresResult>& held) const {
+  return rowsOpen_ && rowsHeld_ == &held;
+}
+
 PostgresResult PostgresConnection::nextRow(const QString& context) {
-  PostgresResult r(nextResult());
-  const ExecStatusType status = PQresultStatus(r.get());
-  if (r && status == PGRES_SINGLE_TUPLE)
-    return r;
-  if (!r || status != PGRES_TUPLES_OK)
-    abandonRows(context, r.get());
-  PostgresResult{nextResult()}; // none: the end of the query's results
-  if (rowsAfter_) {
-    PostgresResult closing(nextResult());
-    if (!closing || PQresultStatus(closing.get()) != PGRES_COMMAND_OK)
-      abandonRows(context, closing.get());
-    PostgresResult{nextResult()};
-  }
-  endPipeline();
+  bool failed = false;
+  PostgresResult r = readRow(failed);
+  if (failed)
+    fail(context, r.get());
   return r;
+}
+
+PostgresResult PostgresConnection::readRow(bool& failed) {
+  PostgresResult r(nextResult());
+  ExecStatusType status = PQresultStatus(r.get());
+  failed = !r || (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK);
+  if (!failed && status == PGRES_SINGLE_TUPLE)
+    return r;
+  if (!failed) {
+    PostgresResult{nextResult()}; // none: the end of the query's results
+    if (rowsAfter_) {
+      PostgresResult closing(nextResult());
+      status = PQresultStatus(closing.get());
+      failed = !closing || status != PGRES_COMMAND_OK;
+      if (failed)
+        r = std::move(closing);
+      else
+        PostgresResult{nextResult()};
+    }
+  }
+  if (failed && !r) // the session's own reason, kept before leaving the pipeline changes it
+    r.reset(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+  endPipeline();
+  if (failed)
+    undo(rowsUndo_);
+  return r;
+}
+
+// Another command needs the session: the reader's rows are read to their end and kept for it, so
+// it goes on as if nothing had come between (as a half-read statement does on the embedded
+// engine).
+void PostgresConnection::settle() {
+  if (!rowsOpen_)
+    return;
+  std::deque<PostgresResult>& held = *rowsHeld_;
+  for (bool last = false; !last;) {
+    bool failed = false;
+    PostgresResult r = readRow(failed);
+    last = failed || PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+    held.push_back(std::move(r));
+  }
 }
 
 void PostgresConnection::finishRows() {
@@ -272,6 +312,7 @@ void PostgresConnection::endPipeline() {
   }
   PQexitPipelineMode(conn_);
   rowsOpen_ = false;
+  rowsHeld_ = nullptr;
 }
 
 void PostgresConnection::abandonRows(const QString& context, const pg_result* result) {
@@ -304,7 +345,11 @@ PostgresResult PostgresConnection::check(PostgresResult result, const QString& c
 
 void PostgresConnection::fail(const QString& context, const pg_result* result) const {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  QString reason = QString::fromUtf8(primary ? primary : PQerrorMessage(conn_)).simplified();
+  if (!primary && result)
+    primary = PQresultErrorMessage(result);
+  if (!primary || !*primary)
+    primary = PQerrorMessage(conn_);
+  QString reason = QString::fromUtf8(primary).simplified();
   if (const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
     reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());
   if (reason.isEmpty())
@@ -312,14 +357,9 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const QString explanation =
       explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
-  const QString detail =
-      withoutPassword(context.isEmpty() ? reason : context + QStringLiteral(": ") + reason);
-  throw EngineError(withoutPassword(withDetail(explanation, detail)),
+  const QString detail = context.isEmpty() ? reason : context + QStringLiteral(": ") + reason;
+  throw EngineError(withDetail(explanation, detail),
                     postgresFailure(QString::fromLatin1(state ? state : "")), detail);
-}
-
-QString PostgresConnection::withoutPassword(QString message) const {
-  return withoutSecret(std::move(message), QString::fromUtf8(PQpass(conn_)));
 }
 
 } // namespace appserver

@@ -1,7 +1,10 @@
 #pragma once
 // One session with a PostgreSQL server through libpq. Every failure of the session becomes an
-// rtl::Exception here, with the password taken out of the message.
+// rtl::Exception here. The password goes to libpq as a parameter of its own and into no text:
+// neither libpq's nor the server's messages quote it, and ours name only the database and the
+// server, so no message needs anything taken out of it.
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,9 +28,15 @@ public:
   PostgresConnection(const PostgresConnection&) = delete;
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-  pg_conn* handle() const { return conn_; }
+  // The session, free for a command of its own (open rows are settled first).
+  pg_conn* handle() {
+    settle();
+    return conn_;
+  }
   // Inside a transaction that begin() opened (also when a statement in it failed).
-  bool inTransaction() const;
+  bool inTransaction();
+  // Inside a transaction in which a statement failed.
+  bool failedTransaction();
   // Runs commands without parameters (several may be given, separated by ";").
   void run(const QString& sql);
   // PQprepare and PQdescribePrepared, waiting as every statement waits (cancelOn).
@@ -40,12 +49,17 @@ public:
                            const QString& context);
   // A query's rows as they arrive, one result a row where the server allows it, so that a large
   // answer is never held whole; the commands of its scope go in the same round trip. Until the
-  // last row (or finishRows) the connection serves nothing else.
-  void startRows(const std::function<int(pg_conn*)>& send, const QString& context);
-  // The next result: one row, or the last one (PGRES_TUPLES_OK, the scope then closed). A
-  // failure undoes the scope and raises with the context.
+  // last row the reader's rows are open; any other command on the connection first reads what is
+  // left of them into held, where the reader goes on from (its rows: a row result each, then the
+  // last result or the failure).
+  void startRows(const std::function<int(pg_conn*)>& send, const QString& context,
+                 std::deque<PostgresResult>& held);
+  // True while the reader that holds these results still has its rows open on the session.
+  bool rowsOpenFor(const std::deque<PostgresResult>& held) const;
+  // The next result of the open rows: one row, or the last one (PGRES_TUPLES_OK, the scope then
+  // closed). A failure undoes the scope and raises with the context.
   PostgresResult nextRow(const QString& context);
-  // Reads and drops what is left of the rows, for a reader that stops early.
+  // Reads and drops what is left of the open rows, for a reader that stops early.
   void finishRows();
   // The result when it reports success; otherwise raises with the context and the reason.
   PostgresResult check(PostgresResult result, const QString& context) const;
@@ -64,11 +78,14 @@ private:
   // Reads up to the pipeline's sync point and leaves pipeline mode.
   void endPipeline();
   [[noreturn]] void abandonRows(const QString& context, const pg_result* result);
-  QString withoutPassword(QString message) const;
+  // The next row result, or the last result or the failure, which close the rows.
+  PostgresResult readRow(bool& failed);
+  void settle();
 
   pg_conn* conn_ = nullptr;
   const char* rowsAfter_ = nullptr; // the open rows' closing command and undo
   const char* rowsUndo_ = nullptr;
+  std::deque<PostgresResult>* rowsHeld_ = nullptr; // where the open rows' reader takes them
   bool rowsOpen_ = false;
   int interrupts_ = -1;
 };

@@ -13,14 +13,14 @@ PostgresDatabase::PostgresDatabase(const ConnectionValues& values)
 
 PostgresDatabase::~PostgresDatabase() = default;
 
-Statement& PostgresDatabase::prepare(const QString& sql) {
+ScopedStatement PostgresDatabase::prepare(const QString& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) {
     const QByteArray name = "tarvel_" + QByteArray::number(++prepared_);
     it = statements_.insert(sql, std::make_shared<PostgresStatement>(connection_, sql, name));
   }
   (*it)->reset();
-  return **it;
+  return ScopedStatement(**it);
 }
 
 void PostgresDatabase::execute(const QString& sql) {
@@ -61,7 +61,7 @@ void PostgresDatabase::beginWrite() {
 void PostgresDatabase::commit() {
   requireTransaction();
   connection_.cancelOn(-1);
-  const bool failed = PQtransactionStatus(connection_.handle()) == PQTRANS_INERROR;
+  const bool failed = connection_.failedTransaction();
   try {
     connection_.run(QStringLiteral("COMMIT"));
   } catch (const EngineError& e) {
@@ -80,7 +80,7 @@ void PostgresDatabase::rollback() {
   connection_.run(QStringLiteral("ROLLBACK"));
 }
 
-void PostgresDatabase::requireTransaction() const {
+void PostgresDatabase::requireTransaction() {
   if (!connection_.inTransaction())
     throw rtl::Exception(QStringLiteral("No hay una transacción en curso"));
 }

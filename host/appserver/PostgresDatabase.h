@@ -17,7 +17,7 @@ public:
   ~PostgresDatabase() override;
 
   QString engine() const override { return QStringLiteral("postgresql"); }
-  Statement& prepare(const QString& sql) override;
+  ScopedStatement prepare(const QString& sql) override;
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override;
@@ -30,7 +30,7 @@ public:
   void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
 
 private:
-  void requireTransaction() const;
+  void requireTransaction();
   void start(const QString& statement);
 
   PostgresConnection connection_;

@@ -71,13 +71,13 @@ bool PostgresStatement::next() {
 bool PostgresStatement::nextRow() {
   const QString context = QStringLiteral("Error al ejecutar la sentencia");
   if (!streaming_ && !lastResult_) {
-    connection_.startRows([this](pg_conn* conn) { return send(conn); }, context);
+    connection_.startRows([this](pg_conn* conn) { return send(conn); }, context, held_);
     streaming_ = true;
   }
   while (!result_ || ++row_ >= PQntuples(result_.get())) {
     if (lastResult_)
       return false;
-    result_ = connection_.nextRow(context);
+    result_ = fetch(context);
     row_ = -1;
     if (PQresultStatus(result_.get()) == PGRES_TUPLES_OK) {
       lastResult_ = true;
@@ -85,6 +85,17 @@ bool PostgresStatement::nextRow() {
     }
   }
   return true;
+}
+
+PostgresResult PostgresStatement::fetch(const QString& context) {
+  if (held_.empty())
+    return connection_.nextRow(context);
+  PostgresResult r = std::move(held_.front());
+  held_.pop_front();
+  const ExecStatusType status = PQresultStatus(r.get());
+  if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+    connection_.fail(context, r.get());
+  return r;
 }
 
 rtl::Variant PostgresStatement::value(int index) const {
@@ -117,9 +128,10 @@ long long PostgresStatement::rowsAffected() const {
   return result_ ? QByteArray(PQcmdTuples(result_.get())).toLongLong() : 0;
 }
 
-void PostgresStatement::reset() {
-  if (streaming_)
+void PostgresStatement::reset() noexcept {
+  if (connection_.rowsOpenFor(held_))
     connection_.finishRows();
+  held_.clear();
   streaming_ = false;
   lastResult_ = false;
   result_.reset();

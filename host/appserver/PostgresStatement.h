@@ -2,6 +2,7 @@
 // A statement prepared on the PostgreSQL server, its parameters sent as text. A query's rows are
 // read as they arrive, one at a time; any other statement's result is read at once.
 #include <QByteArray>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,13 +26,14 @@ public:
   void appendValue(int index, db::RowBuilder& row) const override;
   long long rowsAffected() const override;
   bool readOnly() const override { return query_; }
-  void reset() override;
+  void reset() noexcept override;
 
 private:
   void describe();
   int send(pg_conn* conn) const;
   PostgresResult run();
   bool nextRow();
+  PostgresResult fetch(const QString& context);
 
   PostgresConnection& connection_;
   QByteArray name_;
@@ -41,9 +43,10 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
-  mutable std::string latin1_; // room for a text's characters on their way into a row
-  bool streaming_ = false;     // a query's rows are being read
-  bool lastResult_ = false;    // result_ is the query's last
+  mutable std::string latin1_;      // room for a text's characters on their way into a row
+  std::deque<PostgresResult> held_; // rows read for us while another command ran
+  bool streaming_ = false;          // a query's rows are being read
+  bool lastResult_ = false;         // result_ is the query's last
 };
 
 } // namespace appserver

@@ -218,7 +218,7 @@ public:
   long long rowsAffected() const override { return changes_; }
   bool readOnly() const override { return sqlite3_stmt_readonly(stmt_) != 0; }
 
-  void reset() override {
+  void reset() noexcept override {
     sqlite3_reset(stmt_);
     changes_ = 0;
   }
@@ -368,12 +368,12 @@ SqliteDatabase::~SqliteDatabase() {
   sqlite3_close(db_);
 }
 
-Statement& SqliteDatabase::prepare(const QString& sql) {
+ScopedStatement SqliteDatabase::prepare(const QString& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end())
     it = statements_.insert(sql, std::make_shared<SqliteStatement>(db_, sql));
   (*it)->reset();
-  return **it;
+  return ScopedStatement(**it);
 }
 
 // A failed COMMIT that left the transaction open changed nothing (the caller rolls back); one

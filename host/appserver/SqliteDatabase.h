@@ -15,7 +15,7 @@ public:
   ~SqliteDatabase() override;
 
   QString engine() const override { return QStringLiteral("sqlite"); }
-  Statement& prepare(const QString& sql) override;
+  ScopedStatement prepare(const QString& sql) override;
   void execute(const QString& sql) override;
   void executeScript(const QString& script) override;
   void begin() override { execute(QStringLiteral("BEGIN")); }

@@ -88,22 +88,16 @@ std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
 void UpdateCheck::verify(Database& db, const QString& update, const QStringList& parameterNames,
                          const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  Statement& query =
+  const ScopedStatement query =
       db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
                      .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
-  bindByName(query, parameterNames, values);
+  bindByName(*query, parameterNames, values);
   db::RowDigest held;
-  try {
-    while (query.next()) {
-      for (int c = 0; c < query.columnCount(); ++c)
-        held.addValue(query.value(c));
-      held.endRow();
-    }
-  } catch (...) {
-    query.reset();
-    throw;
+  while (query->next()) {
+    for (int c = 0; c < query->columnCount(); ++c)
+      held.addValue(query->value(c));
+    held.endRow();
   }
-  query.reset();
   const db::RowDigest::Difference d = held.compare(digest_);
   if (!d.none())
     throw rtl::Exception(QStringLiteral("Los movimientos que se marcarían no son los del archivo: "

@@ -67,20 +67,20 @@ QString dayKind(const QDate& day, const CalendarKind& kind, const DaysOff& off) 
 }
 
 void insertTakes(appserver::Database& db) {
-  appserver::Statement& insert = db.prepare(QStringLiteral(
+  appserver::ScopedStatement insert = db.prepare(QStringLiteral(
       "INSERT INTO NM_PARES (COD_EMPR, COD_PARE, DIA_TOMA) VALUES (:EMPRESA, :TIPO, :TOMA)"));
   for (const CalendarTake& take : kTakes) {
-    insert.reset();
-    insert.bind(0, rtl::Variant::int16(take.company));
-    insert.bind(1, rtl::Variant::int16(take.type));
-    insert.bind(2, rtl::Variant(take.purpose));
-    insert.next();
+    insert->reset();
+    insert->bind(0, rtl::Variant::int16(take.company));
+    insert->bind(1, rtl::Variant::int16(take.type));
+    insert->bind(2, rtl::Variant(take.purpose));
+    insert->next();
   }
 }
 
 void insertDays(appserver::Database& db, std::int16_t company, const CalendarKind& kind,
                 const DaysOff& off) {
-  appserver::Statement& insert = db.prepare(
+  appserver::ScopedStatement insert = db.prepare(
       QStringLiteral("INSERT INTO GN_CALEN (COD_EMPR, INI_TIPC, COD_TIPC, FEC_CALE, TIP_DIAS, "
                      "IND_LABO) VALUES (:EMPRESA, :INICIAL, :TIPO, :FECHA, :DIA, :LABORA)"));
   const QString prefix = QString::fromLatin1(kind.prefix);
@@ -90,14 +90,14 @@ void insertDays(appserver::Database& db, std::int16_t company, const CalendarKin
     const QString kindOfDay = dayKind(day, kind, off);
     // Saturdays are worked half a day, yet are no business day for due dates.
     const bool worked = kindOfDay == u"H" || kindOfDay == u"S";
-    insert.reset();
-    insert.bind(0, rtl::Variant::int16(company));
-    insert.bind(1, prefix);
-    insert.bind(2, rtl::Variant::int16(kind.type));
-    insert.bind(3, rtl::Variant::date(rtl::encodeDate(day.year(), day.month(), day.day())));
-    insert.bind(4, kindOfDay);
-    insert.bind(5, worked ? works : rests);
-    insert.next();
+    insert->reset();
+    insert->bind(0, rtl::Variant::int16(company));
+    insert->bind(1, prefix);
+    insert->bind(2, rtl::Variant::int16(kind.type));
+    insert->bind(3, rtl::Variant::date(rtl::encodeDate(day.year(), day.month(), day.day())));
+    insert->bind(4, kindOfDay);
+    insert->bind(5, worked ? works : rests);
+    insert->next();
   }
 }
 

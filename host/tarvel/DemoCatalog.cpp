@@ -63,6 +63,7 @@ constexpr ConceptInfo kConcepts[] = {
     {RiskContribution, "APORTE RIESGOS LABORALES", "510568", "237006", 6800, 900000},
 };
 
+// Names short enough that "SEGURIDAD SOCIAL ", the name and the period fit the file's 64.
 constexpr Account kAccounts[] = {
     {"510506", "SUELDOS", false, true},
     {"510515", "HORAS EXTRAS Y RECARGOS", false, true},
@@ -75,19 +76,19 @@ constexpr Account kAccounts[] = {
     {"510548", "BONIFICACIONES", false, true},
     {"510551", "DOTACIÓN Y SUMINISTRO A TRABAJADORES", false, true},
     {"510559", "INDEMNIZACIONES LABORALES", false, true},
-    {"510568", "APORTES A ADMINISTRADORAS DE RIESGOS LABORALES", false, true},
+    {"510568", "APORTES A RIESGOS LABORALES", false, true},
     {"510569", "APORTES A ENTIDADES PROMOTORAS DE SALUD", false, true},
-    {"510570", "APORTES A FONDOS DE PENSIONES Y/O CESANTÍAS", false, true},
+    {"510570", "APORTES A FONDOS DE PENSIONES", false, true},
     {"510572", "APORTES CAJAS DE COMPENSACIÓN FAMILIAR", false, true},
-    {"510575", "APORTES INSTITUTO COLOMBIANO DE BIENESTAR FAMILIAR", false, true},
-    {"510578", "APORTES SERVICIO NACIONAL DE APRENDIZAJE", false, true},
+    {"510575", "APORTES BIENESTAR FAMILIAR (ICBF)", false, true},
+    {"510578", "APORTES AL SENA", false, true},
     {"510584", "GASTOS MÉDICOS Y DROGAS", false, true},
     {"111005", "BANCOS MONEDA NACIONAL", false, true},
     {"136525", "CUENTAS POR COBRAR A TRABAJADORES", false, true},
-    {"236505", "RETENCIÓN EN LA FUENTE SALARIOS Y PAGOS LABORALES", true, true},
+    {"236505", "RETENCIÓN EN LA FUENTE SALARIOS", true, true},
     {"236506", "RETENCIÓN EN LA FUENTE INDEMNIZACIONES", true, true},
     {"236507", "RETENCIÓN EN LA FUENTE BONIFICACIONES", false, true},
-    {"237005", "APORTES A ENTIDADES PROMOTORAS DE SALUD POR PAGAR", false, true},
+    {"237005", "APORTES A SALUD (EPS) POR PAGAR", false, true},
     {"237006", "APORTES A RIESGOS LABORALES POR PAGAR", false, true},
     {"237010", "APORTES PARAFISCALES POR PAGAR", false, true},
     {"238030", "FONDOS DE CESANTÍAS Y/O PENSIONES", false, true},

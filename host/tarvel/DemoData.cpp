@@ -58,19 +58,19 @@ void insertDemoData(appserver::Database& db, int movements, unsigned seed) {
 }
 
 void printPendingSummary(appserver::Database& db, std::ostream& out) {
-  appserver::Statement& query = db.prepare(pendingByMonth(db.engine()));
+  appserver::ScopedStatement query = db.prepare(pendingByMonth(db.engine()));
   QString text = QStringLiteral("Movimientos pendientes por empresa y mes\n") +
                  summaryLine(QStringLiteral("Empresa"), QStringLiteral("Mes"),
                              QStringLiteral("Movimientos"), QStringLiteral("Débitos"),
                              QStringLiteral("Créditos"), QStringLiteral("Sin naturaleza"));
   long long count = 0, withoutNature = 0;
   double debits = 0, credits = 0;
-  while (query.next()) {
-    const long long rows = query.value(2).toInt64();
-    const double debit = query.value(3).toDouble(), credit = query.value(4).toDouble();
-    const long long odd = query.value(5).toInt64();
-    text += summaryLine(query.value(0).toString(), query.value(1).toString(), QString::number(rows),
-                        amount(debit), amount(credit), QString::number(odd));
+  while (query->next()) {
+    const long long rows = query->value(2).toInt64();
+    const double debit = query->value(3).toDouble(), credit = query->value(4).toDouble();
+    const long long odd = query->value(5).toInt64();
+    text += summaryLine(query->value(0).toString(), query->value(1).toString(),
+                        QString::number(rows), amount(debit), amount(credit), QString::number(odd));
     withoutNature += odd;
     count += rows;
     debits += debit;

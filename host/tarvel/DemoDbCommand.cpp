@@ -69,10 +69,10 @@ int runOnFile(const DemoDbOptions& options) {
 }
 
 bool hasTables(appserver::Database& db) {
-  appserver::Statement& query = db.prepare(
+  appserver::ScopedStatement query = db.prepare(
       QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
                      "WHERE table_schema = current_schema() AND lower(table_name) = 'nm_ncmov'"));
-  return query.next() && query.value(0).toInt64() > 0;
+  return query->next() && query->value(0).toInt64() > 0;
 }
 
 void dropTables(appserver::Database& db) {

@@ -93,9 +93,10 @@ private:
   const std::vector<QString> payrollKinds_ = texts({"D", "Q", "P", "V"});
   const std::vector<QString> relations_ =
       texts({"", "", "EMPLEADO", "CONTRATO", "PROYECTO 2024-01", "NÓMINA QUINCENAL"});
+  // Codes as a catalogue keeps them: each fits the file's 16 characters.
   const std::vector<QString> profitCentres_ =
       texts({"001", "002", "003", "ADM01", "ADM02", "VEN01", "VEN02", "PRD10", "0150", "",
-             "CENTRO-UTILIDAD-REGIONAL-NORTE"});
+             "REG-NORTE-0001"});
   const std::vector<QString> relatedParties_ =
       texts({"", "", "", "800123456", "900765432", "860111222"});
   const std::vector<QString> users_ = texts({"NOMINA", "ADMIN", "MGOMEZ", "JPEREZ"});
@@ -115,8 +116,8 @@ private:
   const std::vector<QString> oddDescriptions_ =
       texts({"  Ajuste manual de nómina  ", "Reclasificación contable\t", "",
              "Nómina año 2024 – señor Muñoz, pago único ¿verificado?"});
-  appserver::Statement* movementInsert_ = nullptr;
-  appserver::Statement* accumulationInsert_ = nullptr;
+  std::optional<appserver::ScopedStatement> movementInsert_;
+  std::optional<appserver::ScopedStatement> accumulationInsert_;
 };
 
 MovementGenerator::MovementGenerator(appserver::Database& db, DemoRandom& random)
@@ -210,8 +211,9 @@ double MovementGenerator::amountOf(const Posting& posting) {
   return static_cast<double>(value) / 100.0;
 }
 
+// A description longer than the file's column is rare, as in a real payroll: a few lines a month.
 const QString& MovementGenerator::descriptionOf(const Posting& posting) {
-  static constexpr std::uint32_t kWeights[] = {45, 30, 15, 10};
+  static constexpr std::uint32_t kWeights[] = {450, 300, 15, 100};
   switch (random_.weighted(kWeights)) {
   case 0:
     return posting.description;
@@ -271,7 +273,7 @@ void MovementGenerator::postAs(Movement& m, Side side) {
 }
 
 void MovementGenerator::insertMovement(const Movement& m) {
-  appserver::Statement& s = *movementInsert_;
+  appserver::Statement& s = **movementInsert_;
   s.reset();
   s.bind(0, rtl::Variant::int16(m.company));
   s.bind(1, rtl::Variant::date(m.processed));
@@ -322,7 +324,7 @@ void MovementGenerator::insertAccumulations(const Movement& m) {
     const int day = row.day ? row.day : rtl::daysInMonth(month.year, month.month);
     const double value = row.sameValue ? m.amount : m.amount + cents(1, 5000000);
     total += value;
-    appserver::Statement& s = *accumulationInsert_;
+    appserver::Statement& s = **accumulationInsert_;
     s.reset();
     s.bind(0, rtl::Variant::int16(m.company));
     s.bind(1, rtl::Variant::real(*m.thirdParty));
@@ -336,7 +338,7 @@ void MovementGenerator::insertAccumulations(const Movement& m) {
 }
 
 void MovementGenerator::write(int count) {
-  movementInsert_ = &db_.prepare(QStringLiteral(
+  movementInsert_ = db_.prepare(QStringLiteral(
       "INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CONT, COD_IPRO, TIP_CONT, COD_CONC, "
       "COD_CCOS, COD_TERC, CAM_RELA, CCO_RELA, COD_TREL, COD_CUEN, SUB_CUE1, SUB_CUE2, SUB_CUE3, "
       "SUB_CUE4, SUB_CUE5, NAT_TRAN, POR_DIST, VAL_BASE, VAL_TRAN, OBS_ERVA, EST_MOVI, "
@@ -345,7 +347,7 @@ void MovementGenerator::write(int count) {
       ":SUB_CUE1, :SUB_CUE2, :SUB_CUE3, :SUB_CUE4, :SUB_CUE5, :NAT_TRAN, :POR_DIST, :VAL_BASE, "
       ":VAL_TRAN, :OBS_ERVA, :EST_MOVI, :ACT_HORA, :ACT_USUA, :ACT_ESTA)"));
   // Several withholding lines of one employee and month share their accumulations.
-  accumulationInsert_ = &db_.prepare(QStringLiteral(
+  accumulationInsert_ = db_.prepare(QStringLiteral(
       "INSERT INTO NM_ACUMU (COD_EMPR, COD_EMPL, COD_CONC, FEC_ACUM, TIP_NOMI, VAL_ACUM, "
       "VAL_TOTA) VALUES (:COD_EMPR, :COD_EMPL, :COD_CONC, :FEC_ACUM, :TIP_NOMI, :VAL_ACUM, "
       ":VAL_TOTA) ON CONFLICT DO NOTHING"));

@@ -24,7 +24,6 @@ namespace {
 
 class EnEntornoDesarrolloTest : public ::testing::Test {
 protected:
-  EnEntornoDesarrolloTest() { ensureApplication(); }
   TDtmNmDalvo dtm;
 };
 

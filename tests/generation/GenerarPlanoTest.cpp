@@ -195,16 +195,15 @@ protected:
 
   // Every movement, column by column, in key order.
   std::vector<Row> movements() {
-    appserver::Statement& s =
+    appserver::ScopedStatement s =
         db.db().prepare(QStringLiteral("SELECT * FROM NM_NCMOV ORDER BY ID_MOVI"));
     std::vector<Row> rows;
-    while (s.next()) {
+    while (s->next()) {
       Row row;
-      for (int c = 0; c < s.columnCount(); ++c)
-        row.insert(s.column(c).name.toUpper(), s.value(c).toString());
+      for (int c = 0; c < s->columnCount(); ++c)
+        row.insert(s->column(c).name.toUpper(), s->value(c).toString());
       rows.push_back(row);
     }
-    s.reset();
     return rows;
   }
   void expectRefusedUpdate(const QString& reason, const QStringList& oldContent);

@@ -337,10 +337,10 @@ TEST_P(AppServerTest, AQueryInATransactionSeesItsRowsAndLeavesItAbleToWrite) {
   appserver::Database& d = server->database();
   appserver::Transaction tx(d);
   const auto add = [&](int code) {
-    appserver::Statement& s =
+    appserver::ScopedStatement s =
         d.prepare(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'N')"));
-    s.bind(0, Variant::int16(code));
-    s.next();
+    s->bind(0, Variant::int16(code));
+    s->next();
   };
   add(3);
   EXPECT_EQ(query(QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE")).rows.size(), 3u);
@@ -360,10 +360,9 @@ TEST_P(AppServerTest, AQueryStoppedEarlyOrFailingMidwayLeavesTheSessionUsable) {
             {Variant::int16(code)});
   const QString all = QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR");
   const auto stopAfterFirst = [&] {
-    appserver::Statement& s = d.prepare(all);
-    ASSERT_TRUE(s.next());
-    EXPECT_EQ(s.value(0).toInt64(), 1);
-    s.reset();
+    appserver::ScopedStatement s = d.prepare(all);
+    ASSERT_TRUE(s->next());
+    EXPECT_EQ(s->value(0).toInt64(), 1);
   };
   stopAfterFirst();
   EXPECT_EQ(query(all).rows.size(), 300u);
@@ -381,9 +380,57 @@ TEST_P(AppServerTest, AQueryStoppedEarlyOrFailingMidwayLeavesTheSessionUsable) {
     server->EndSnapshot();
   }
   appserver::Transaction tx(d);
-  d.prepare(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR > 2")).next();
+  d.prepare(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR > 2"))->next();
   tx.commit();
   EXPECT_EQ(count("GN_EMPRE"), 2);
+}
+
+// A statement left half-read never holds its session: while it is still in scope, plain
+// commands, a transaction and other statements run, and it then goes on to its last row; once
+// out of scope it is finished. A failure that comes after the rows read reaches the reader.
+TEST_P(AppServerTest, AHalfReadStatementLeavesTheSessionFreeForPlainCommands) {
+  appserver::Database& d = server->database();
+  for (int code = 3; code <= 300; ++code)
+    db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:C, 'E')"),
+            {Variant::int16(code)});
+  const QString all = QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR");
+  {
+    const appserver::ScopedStatement s = d.prepare(all);
+    ASSERT_TRUE(s->next());
+    d.execute(QStringLiteral("CREATE TABLE T_OTRA (N integer)"));
+    appserver::Transaction tx(d);
+    const appserver::ScopedStatement insert =
+        d.prepare(QStringLiteral("INSERT INTO T_OTRA (N) VALUES (:N)"));
+    insert->bind(0, Variant::int32(7));
+    insert->next();
+    tx.commit();
+    EXPECT_EQ(s->value(0).toInt64(), 1);
+    long long last = 1;
+    int rows = 1;
+    for (; s->next(); ++rows)
+      last = s->value(0).toInt64();
+    EXPECT_EQ(rows, 300);
+    EXPECT_EQ(last, 300);
+  }
+  {
+    const appserver::ScopedStatement s = d.prepare(all);
+    ASSERT_TRUE(s->next());
+  }
+  d.execute(QStringLiteral("DROP TABLE T_OTRA"));
+  EXPECT_EQ(count("GN_EMPRE"), 300);
+  if (GetParam() == Engine::Postgres) { // the embedded engine divides by zero into a null
+    const appserver::ScopedStatement failing =
+        d.prepare(QStringLiteral("SELECT 10 / (N - 250) FROM generate_series(1, 300) AS N"));
+    ASSERT_TRUE(failing->next());
+    d.execute(QStringLiteral("CREATE TABLE T_OTRA (N integer)"));
+    EXPECT_THROW(
+        {
+          while (failing->next()) {
+          }
+        },
+        rtl::Exception);
+    d.execute(QStringLiteral("DROP TABLE T_OTRA"));
+  }
 }
 
 class StateUpdate : public AppServerTest {

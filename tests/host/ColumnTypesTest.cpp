@@ -11,11 +11,10 @@ namespace {
 class ColumnTypes : public ::testing::TestWithParam<Engine> {};
 
 rtl::Variant readBack(appserver::Database& db, const QString& sql) {
-  appserver::Statement& read = db.prepare(sql);
-  if (!read.next())
+  appserver::ScopedStatement read = db.prepare(sql);
+  if (!read->next())
     throw std::logic_error("no row");
-  const rtl::Variant value = read.value(0);
-  read.reset();
+  const rtl::Variant value = read->value(0);
   return value;
 }
 

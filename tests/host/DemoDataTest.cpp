@@ -17,10 +17,10 @@ QByteArray checksum(appserver::Database& db) {
   for (const char* sql : {"SELECT * FROM NM_NCMOV ORDER BY ID_MOVI",
                           "SELECT * FROM NM_ACUMU ORDER BY COD_EMPR, COD_EMPL, COD_CONC, "
                           "FEC_ACUM, TIP_NOMI"}) {
-    appserver::Statement& rows = db.prepare(QString::fromLatin1(sql));
-    while (rows.next())
-      for (int i = 0; i < rows.columnCount(); ++i)
-        hash.addData((rows.value(i).toString() + u'|').toUtf8());
+    appserver::ScopedStatement rows = db.prepare(QString::fromLatin1(sql));
+    while (rows->next())
+      for (int i = 0; i < rows->columnCount(); ++i)
+        hash.addData((rows->value(i).toString() + u'|').toUtf8());
   }
   return hash.result().toHex();
 }
@@ -235,6 +235,22 @@ TEST_F(DemoDataTest, MovementsHoldEveryCaseTheInterfaceMeets) {
         << c.name;
 }
 
+// The codes fit the file's columns as a real catalogue's do; a description runs past its column
+// (64 characters, the period's 8 included) only now and then, so an export's cut-value message
+// names a few lines.
+TEST_F(DemoDataTest, CodesFitTheirColumnsAndFewDescriptionsRunPastTheirs) {
+  for (const char* where :
+       {"length(CCO_RELA) > 16", "length(COD_CUEN) > 16", "COD_TERC >= 10000000000000000"})
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE %1").arg(QLatin1String(where))),
+        0)
+        << where;
+  const long long longOnes =
+      count(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE length(trim(OBS_ERVA)) > 56"));
+  EXPECT_GT(longOnes, 0);
+  EXPECT_LE(longOnes, 2000 / 40);
+}
+
 // A month of a company balances as a payroll month does: every entry's debit and credit of the
 // same amount, in every company, month and state; lines without a nature are rare. An odd
 // count leaves one line without a partner, which then has no nature either.
@@ -243,19 +259,19 @@ TEST(DemoDataBalance, EveryCompanyAndMonthBalancesAndLinesWithoutANatureAreRare)
     SCOPED_TRACE(movements);
     TestDatabase t;
     tarvel::insertDemoData(t.db(), movements, 5);
-    appserver::Statement& months = t.db().prepare(
+    appserver::ScopedStatement months = t.db().prepare(
         QStringLiteral("SELECT COD_EMPR, substr(FEC_PROC, 1, 7), EST_MOVI, "
                        "SUM(CASE WHEN NAT_TRAN = 'D' THEN ROUND(VAL_TRAN * 100) ELSE 0 END), "
                        "SUM(CASE WHEN NAT_TRAN = 'C' THEN ROUND(VAL_TRAN * 100) ELSE 0 END) "
                        "FROM NM_NCMOV GROUP BY 1, 2, 3"));
     int groups = 0;
-    while (months.next()) {
+    while (months->next()) {
       ++groups;
-      EXPECT_EQ(months.value(3).toDouble(), months.value(4).toDouble())
-          << months.value(0).toString().toStdString() << ' '
-          << months.value(1).toString().toStdString();
+      EXPECT_EQ(months->value(3).toDouble(), months->value(4).toDouble())
+          << months->value(0).toString().toStdString() << ' '
+          << months->value(1).toString().toStdString();
     }
-    months.reset();
+    months->reset();
     EXPECT_GT(groups, 10);
     const long long odd =
         t.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE NAT_TRAN NOT IN ('D', 'C')"))
@@ -270,19 +286,19 @@ TEST_F(DemoDataTest, EveryTextFitsItsColumn) {
   const QRegularExpression sized(QStringLiteral("CHAR\\((\\d+)\\)"));
   appserver::Database& db = demo_->db();
   QStringList tables;
-  appserver::Statement& names =
+  appserver::ScopedStatement names =
       db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-  while (names.next())
-    tables << names.value(0).toString();
+  while (names->next())
+    tables << names->value(0).toString();
   ASSERT_EQ(tables.size(), 11); // the suite's ten and the host's TV_PLANO
   for (const QString& table : tables) {
     std::vector<std::pair<QString, int>> columns;
-    appserver::Statement& info =
+    appserver::ScopedStatement info =
         db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(:T)"));
-    info.bind(0, table);
-    while (info.next())
-      if (const auto m = sized.match(info.value(1).toString()); m.hasMatch())
-        columns.emplace_back(info.value(0).toString(), m.captured(1).toInt());
+    info->bind(0, table);
+    while (info->next())
+      if (const auto m = sized.match(info->value(1).toString()); m.hasMatch())
+        columns.emplace_back(info->value(0).toString(), m.captured(1).toInt());
     for (const auto& [column, size] : columns)
       EXPECT_LE(
           count(QStringLiteral("SELECT COALESCE(MAX(length(%1)), 0) FROM %2").arg(column, table)),

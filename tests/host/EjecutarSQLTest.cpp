@@ -70,19 +70,19 @@ public:
   // The check a client sends that read the pending movements of January just now, through a
   // connection of its own.
   Variant check() {
-    appserver::Statement& s = db.db().prepare(
+    appserver::ScopedStatement s = db.db().prepare(
         QStringLiteral("SELECT %1 FROM NM_NCMOV WHERE COD_EMPR > 0 AND FEC_PROC >= :A "
                        "AND FEC_PROC <= :B AND EST_MOVI = 'P' ORDER BY COD_CUEN DESC")
             .arg(kCheckedColumns.join(u',')));
-    s.bind(0, dt(2024, 1, 1));
-    s.bind(1, dt(2024, 1, 31));
+    s->bind(0, dt(2024, 1, 1));
+    s->bind(1, dt(2024, 1, 31));
     db::RowDigest digest;
-    while (s.next()) {
-      for (int c = 0; c < s.columnCount(); ++c)
-        digest.addValue(s.value(c));
+    while (s->next()) {
+      for (int c = 0; c < s->columnCount(); ++c)
+        digest.addValue(s->value(c));
       digest.endRow();
     }
-    s.reset();
+    s->reset();
     VariantArray items{Variant(digest.text())};
     for (const QString& column : kCheckedColumns)
       items.push_back(Variant(column));
@@ -106,27 +106,25 @@ public:
 
   // Every movement as text, in key order: what a refused update must leave as it was.
   QStringList movements() {
-    appserver::Statement& s = db.db().prepare(QStringLiteral(
+    appserver::ScopedStatement s = db.db().prepare(QStringLiteral(
         "SELECT COD_EMPR, FEC_PROC, COD_CUEN, OBS_ERVA, EST_MOVI, ACT_HORA, ACT_USUA, ACT_ESTA "
         "FROM NM_NCMOV ORDER BY ID_MOVI"));
     QStringList rows;
-    while (s.next()) {
+    while (s->next()) {
       QStringList row;
-      for (int c = 0; c < s.columnCount(); ++c)
-        row << s.value(c).toString();
+      for (int c = 0; c < s->columnCount(); ++c)
+        row << s->value(c).toString();
       rows << row.join(u'|');
     }
-    s.reset();
     return rows;
   }
   QString marked() {
-    appserver::Statement& s = db.db().prepare(QStringLiteral(
+    appserver::ScopedStatement s = db.db().prepare(QStringLiteral(
         "SELECT COD_CUEN FROM NM_NCMOV WHERE EST_MOVI = 'G' AND ACT_USUA = 'PRUEBAS' "
         "ORDER BY COD_CUEN"));
     QStringList accounts;
-    while (s.next())
-      accounts << s.value(0).toString();
-    s.reset();
+    while (s->next())
+      accounts << s->value(0).toString();
     return accounts.join(u',');
   }
 

@@ -49,12 +49,11 @@ public:
             {date, Variant(nature), Variant::real(value), Variant::date(stamp)});
   }
   QString states() {
-    appserver::Statement& s =
+    appserver::ScopedStatement s =
         db.db().prepare(QStringLiteral("SELECT EST_MOVI FROM NM_NCMOV ORDER BY ID_MOVI"));
     QString out;
-    while (s.next())
-      out += s.value(0).toString();
-    s.reset();
+    while (s->next())
+      out += s->value(0).toString();
     return out;
   }
 

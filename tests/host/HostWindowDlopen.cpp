@@ -18,18 +18,9 @@ namespace {
 const QString kStopQuestion =
     QStringLiteral("Se está generando el plano. ¿Desea detener el proceso?");
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "host-window";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance())
-    new QApplication(argc, argv);
-}
-
 class HostWindowDuringARun : public ::testing::Test {
 protected:
   void SetUp() override {
-    ensureApplication();
     qputenv("TARVEL_MODULO", QNMDALVO_PATH);
     database.addCompany(1);
     for (int day = 1; day <= 5; ++day)

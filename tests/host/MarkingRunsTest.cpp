@@ -54,16 +54,16 @@ public:
 
   // Every movement's state and change columns, in key order.
   QStringList states() {
-    appserver::Statement& s = db.db().prepare(QStringLiteral(
+    appserver::ScopedStatement s = db.db().prepare(QStringLiteral(
         "SELECT EST_MOVI, ACT_HORA, ACT_USUA, ACT_ESTA FROM NM_NCMOV ORDER BY ID_MOVI"));
     QStringList rows;
-    while (s.next())
+    while (s->next())
       rows << QStringLiteral("%1 %2 %3 %4")
-                  .arg(s.value(0).toString(),
-                       s.value(1).isEmptyOrNull() ? QStringLiteral("-")
-                                                  : appserver::markStampText(s.value(1).toDouble()),
-                       s.value(2).toString(), s.value(3).toString());
-    s.reset();
+                  .arg(s->value(0).toString(),
+                       s->value(1).isEmptyOrNull()
+                           ? QStringLiteral("-")
+                           : appserver::markStampText(s->value(1).toDouble()),
+                       s->value(2).toString(), s->value(3).toString());
     return rows;
   }
 
@@ -193,11 +193,11 @@ TEST_P(MarkingRuns, AnUndoRacingAnotherConnectionsChangeRefuses) {
   });
   if (GetParam() == Engine::Postgres) { // until the undo waits for the changed row
     const auto watcher = appserver::Database::open(scene.db.connectionValues());
-    appserver::Statement& waiting =
+    appserver::ScopedStatement waiting =
         watcher->prepare(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
     for (int i = 0; i < 500; ++i) {
-      const bool blocked = waiting.next() && waiting.value(0).toInt64() > 0;
-      waiting.reset();
+      const bool blocked = waiting->next() && waiting->value(0).toInt64() > 0;
+      waiting->reset();
       if (blocked)
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -30,20 +30,19 @@ void expectPackedAsRead(appserver::Database& db, const Case& c) {
   db.execute(QStringLiteral("DELETE FROM VALORES"));
   db.execute(QStringLiteral("INSERT INTO VALORES (%1) VALUES (%2)")
                  .arg(column, QString::fromUtf8(c.literal)));
-  appserver::Statement& read =
+  appserver::ScopedStatement read =
       db.prepare(QStringLiteral("SELECT %1 FROM VALORES").arg(QString::fromUtf8(c.column)));
-  ASSERT_TRUE(read.next());
-  const std::string asValue = outcome([&] { return read.value(0); });
+  ASSERT_TRUE(read->next());
+  const std::string asValue = outcome([&] { return read->value(0); });
   const std::string asPacked = outcome([&] {
     db::RowBuilder row;
-    read.appendValue(0, row);
+    read->appendValue(0, row);
     return row.build().at(0);
   });
   EXPECT_EQ(asPacked, asValue);
   EXPECT_EQ(asValue.starts_with("Valor no válido"), c.refused) << asValue;
-  while (read.next()) {
+  while (read->next()) {
   }
-  read.reset();
 }
 
 void createTable(appserver::Database& db) {

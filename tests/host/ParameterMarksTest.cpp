@@ -54,7 +54,7 @@ QStringList clientNames(const QString& sql) {
 // SQLite keeps ":a" and ":A" apart; the server binds both from the one value named so.
 QStringList sqliteNames(appserver::Database& db, const QString& sql) {
   QStringList names;
-  for (const QString& name : db.prepare(sql).parameterNames())
+  for (const QString& name : db.prepare(sql)->parameterNames())
     if (!names.contains(name, Qt::CaseInsensitive))
       names << name;
   return names;

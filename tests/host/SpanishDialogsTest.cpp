@@ -20,13 +20,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/QtDialogProvider.h"
+#include "tests/support/TestMain.h"
 
 namespace {
-
-tarvel::GuiApplication& application() {
-  static tarvel::GuiApplication app(tarvel::GuiApplication::Mode::Batch);
-  return app;
-}
 
 void capture(QWidget* w, const char* name) {
   QDir().mkpath(QStringLiteral(CAPTURE_DIR));
@@ -67,7 +63,6 @@ QStringList labelTexts(const QWidget* w) {
 
 class SpanishDialogs : public ::testing::Test {
 protected:
-  SpanishDialogs() { application(); }
   vcl::QtDialogProvider dialogs;
 };
 
@@ -170,3 +165,10 @@ TEST_F(SpanishDialogs, ThePasswordDialogHidesWhatIsTypedAndACancelOpensNothing) 
 }
 
 } // namespace
+
+// The host's own application, in Spanish, in place of the suite's plain one.
+int main(int argc, char** argv) {
+  return runTests(argc, argv, [] {
+    return std::make_unique<tarvel::GuiApplication>(tarvel::GuiApplication::Mode::Batch);
+  });
+}

@@ -17,9 +17,8 @@ std::unique_ptr<appserver::Database> openFile(const QString& path, bool create) 
 }
 
 QString journalMode(appserver::Database& db) {
-  appserver::Statement& pragma = db.prepare(QStringLiteral("PRAGMA journal_mode"));
-  const QString mode = pragma.next() ? pragma.value(0).toString() : QString();
-  pragma.reset();
+  appserver::ScopedStatement pragma = db.prepare(QStringLiteral("PRAGMA journal_mode"));
+  const QString mode = pragma->next() ? pragma->value(0).toString() : QString();
   return mode;
 }
 
@@ -76,14 +75,14 @@ TEST(SqliteDatabase, AValueThatIsNotOfItsColumnsTypeIsAnErrorNamingTableColumnAn
     db->execute(QStringLiteral("DELETE FROM T"));
     db->execute(QStringLiteral("INSERT INTO T (%1) VALUES (%2)")
                     .arg(QLatin1String(c.column), QLatin1String(c.literal)));
-    appserver::Statement& read =
+    appserver::ScopedStatement read =
         db->prepare(QStringLiteral("SELECT %1 FROM T").arg(QLatin1String(c.column)));
-    ASSERT_TRUE(read.next());
+    ASSERT_TRUE(read->next());
     if (*c.shown == '\0') {
-      EXPECT_FALSE(read.value(0).isEmptyOrNull());
+      EXPECT_FALSE(read->value(0).isEmptyOrNull());
     } else {
       try {
-        read.value(0);
+        read->value(0);
         ADD_FAILURE() << "read without an error";
       } catch (const rtl::Exception& e) {
         EXPECT_EQ(rtl::messageOf(e).left(rtl::messageOf(e).indexOf(QStringLiteral("' no es")) + 7),
@@ -91,7 +90,6 @@ TEST(SqliteDatabase, AValueThatIsNotOfItsColumnsTypeIsAnErrorNamingTableColumnAn
                       .arg(QLatin1String(c.column), QString::fromUtf8(c.shown)));
       }
     }
-    read.reset();
   }
 }
 

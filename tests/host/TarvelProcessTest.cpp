@@ -1,7 +1,6 @@
 // "tarvel" run as a person runs it from a shell: the built program as a process on a database
 // made for the case, with no display; its exit code, what it prints, the file it leaves and the
 // movements' state afterwards. Exports first, then the history of marking runs and their undo.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,19 +40,6 @@ void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      new QCoreApplication(argc, argv);
-  }
-};
-
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Every line of the interface file: 365 characters and CR LF.
 constexpr qint64 kLineBytes = 367;
@@ -129,11 +115,10 @@ QStringList exportArgs(const QString& db, const QString& output) {
 // Every movement's state and change user, in key order.
 QStringList states(TestDatabase& db) {
   QStringList out;
-  appserver::Statement& s =
+  appserver::ScopedStatement s =
       db.db().prepare(QStringLiteral("SELECT EST_MOVI, ACT_USUA FROM NM_NCMOV ORDER BY ID_MOVI"));
-  while (s.next())
-    out << s.value(0).toString() + u' ' + s.value(1).toString();
-  s.reset();
+  while (s->next())
+    out << s->value(0).toString() + u' ' + s->value(1).toString();
   return out;
 }
 

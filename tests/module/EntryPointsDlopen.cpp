@@ -112,14 +112,6 @@ WId loadBstr(std::int32_t first, const LoadArgs& a) {
   return module().QOpLoadDll(first, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7]);
 }
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "entry-points";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance())
-    new QApplication(argc, argv);
-}
-
 TFrmFormaProcesos* formOf(WId handle) {
   return qobject_cast<TFrmFormaProcesos*>(QWidget::find(handle));
 }
@@ -135,7 +127,6 @@ QString bstrValue(void (*getter)(rtl::BSTR*)) {
 class EntryPoints : public ::testing::Test {
 protected:
   void SetUp() override {
-    ensureApplication();
     database.addCompany(1, QStringLiteral("PRIMERA"));
     database.addCompany(2, QStringLiteral("SEGUNDA"));
     alias = database.path();
@@ -617,7 +608,6 @@ struct Destructions {
 class UnloadDuringARun : public ::testing::TestWithParam<Engine> {
 protected:
   void SetUp() override {
-    ensureApplication();
     database.addCompany(1, QStringLiteral("PRIMERA"));
     for (int day = 1; day <= 5; ++day)
       addMovement(database, day, "510506", 1000 * day, "D");

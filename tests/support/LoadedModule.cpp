@@ -1,19 +1,8 @@
 #include "tests/support/LoadedModule.h"
 
-#include <QApplication>
-
 #include "generation/DNmDalvo.h"
 #include "host/forms/HostVariables.h"
 #include "ui/UNmDalvo.h"
-
-void ensureApplication() {
-  if (QApplication::instance())
-    return;
-  static int argc = 1;
-  static char name[] = "tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 void pointHostAt(TestDatabase& database, int company) {
   const appserver::ConnectionValues values = database.connectionValues();
@@ -27,7 +16,6 @@ void pointHostAt(TestDatabase& database, int company) {
 }
 
 LoadedModule::LoadedModule(TestDatabase& database, int company) {
-  ensureApplication();
   vcl::SetDialogProvider(&dialogs);
   pointHostAt(database, company);
   DtmNmDalvo = new TDtmNmDalvo;

@@ -27,6 +27,3 @@ public:
 // The host variables of a load, pointing at the test database: a connection opened after it
 // reaches the module's server on that database.
 void pointHostAt(TestDatabase& database, int company = 1);
-
-// One QApplication for a test program (offscreen); call at the start of main or a fixture.
-void ensureApplication();

@@ -180,7 +180,7 @@ void PostgresServer::initialise() {
 
 // A cluster of this process is its child and ends with it; the run's cluster is detached.
 void PostgresServer::start(Lifetime lifetime) {
-  const QString log = folder_ + QStringLiteral("/server.log");
+  const QString log = logFile();
   const QString data = folder_ + QStringLiteral("/data");
   if (lifetime == Lifetime::Run) {
     runPgCtl(binDir_,
@@ -246,6 +246,15 @@ QString PostgresServer::copyDatabase(const QString& from) {
   return name;
 }
 
+QString PostgresServer::createRole(const QString& password) {
+  const QString name =
+      QStringLiteral("clave_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles_);
+  QString quoted = password;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  admin_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, quoted));
+  return name;
+}
+
 void PostgresServer::dropDatabase(const QString& name) {
   admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
@@ -265,7 +274,7 @@ appserver::ConnectionValues PostgresServer::connectionValues(const QString& data
 }
 
 QString PostgresServer::logTail() const {
-  QFile log(folder_ + QStringLiteral("/server.log"));
+  QFile log(logFile());
   if (!log.open(QIODevice::ReadOnly))
     return {};
   const QByteArray text = log.readAll();

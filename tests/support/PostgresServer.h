@@ -27,6 +27,11 @@ public:
   QString copyDatabase(const QString& from);
   void dropDatabase(const QString& name);
 
+  // A new login role with the password given, as written (any characters).
+  QString createRole(const QString& password);
+  // The server's log, where what the server records of every session goes.
+  QString logFile() const { return folder_ + QStringLiteral("/server.log"); }
+
   // "socket folder:port", as the host hands a server over.
   QString server() const;
   // The test role: it logs in with a password, as a payroll department's users do.
@@ -53,4 +58,5 @@ private:
   QProcess postmaster_;
   std::unique_ptr<appserver::Database> admin_;
   int databases_ = 0;
+  int roles_ = 0;
 };

@@ -37,22 +37,20 @@ appserver::ConnectionValues TestDatabase::connectionValues() const {
 }
 
 void TestDatabase::exec(const QString& sql, std::initializer_list<rtl::Variant> values) {
-  appserver::Statement& stmt = db_->prepare(sql);
+  appserver::ScopedStatement stmt = db_->prepare(sql);
   int i = 0;
   for (const rtl::Variant& v : values)
-    stmt.bind(i++, v);
-  while (stmt.next()) {
+    stmt->bind(i++, v);
+  while (stmt->next()) {
   }
-  stmt.reset();
 }
 
 rtl::Variant TestDatabase::scalar(const QString& sql, std::initializer_list<rtl::Variant> values) {
-  appserver::Statement& stmt = db_->prepare(sql);
+  appserver::ScopedStatement stmt = db_->prepare(sql);
   int i = 0;
   for (const rtl::Variant& v : values)
-    stmt.bind(i++, v);
-  rtl::Variant result = stmt.next() ? stmt.value(0) : rtl::Variant::null();
-  stmt.reset();
+    stmt->bind(i++, v);
+  rtl::Variant result = stmt->next() ? stmt->value(0) : rtl::Variant::null();
   return result;
 }
 

@@ -101,11 +101,10 @@ protected:
 
   QStringList states() {
     QStringList out;
-    appserver::Statement& s =
+    appserver::ScopedStatement s =
         db.db().prepare(QStringLiteral("SELECT COD_CUEN, EST_MOVI FROM NM_NCMOV ORDER BY ID_MOVI"));
-    while (s.next())
-      out << s.value(0).toString().trimmed() + u' ' + s.value(1).toString();
-    s.reset();
+    while (s->next())
+      out << s->value(0).toString().trimmed() + u' ' + s->value(1).toString();
     return out;
   }
 

@@ -101,11 +101,10 @@ protected:
 
   QStringList states() {
     QStringList out;
-    appserver::Statement& s =
+    appserver::ScopedStatement s =
         db.db().prepare(QStringLiteral("SELECT EST_MOVI, ACT_USUA FROM NM_NCMOV ORDER BY ID_MOVI"));
-    while (s.next())
-      out << s.value(0).toString() + u' ' + s.value(1).toString();
-    s.reset();
+    while (s->next())
+      out << s->value(0).toString() + u' ' + s->value(1).toString();
     return out;
   }
 

@@ -98,11 +98,10 @@ protected:
 
   QStringList marked() {
     QStringList out;
-    appserver::Statement& s = db.db().prepare(
+    appserver::ScopedStatement s = db.db().prepare(
         QStringLiteral("SELECT COD_CUEN FROM NM_NCMOV WHERE EST_MOVI = 'G' ORDER BY ID_MOVI"));
-    while (s.next())
-      out << s.value(0).toString().trimmed();
-    s.reset();
+    while (s->next())
+      out << s->value(0).toString().trimmed();
     return out;
   }
 
