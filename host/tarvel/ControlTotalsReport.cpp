@@ -23,6 +23,11 @@ std::string cell(const QString& text, int width, bool right) {
   return (right ? text.rightJustified(width) : text.leftJustified(width)).toStdString();
 }
 
+// The row of the lines whose accounts were past those kept.
+QString otherAccounts(const FileSummary& s) {
+  return QStringLiteral("(otras cuentas, %1 líneas)").arg(s.otherAccountLines);
+}
+
 } // namespace
 
 TotalsFormat totalsFormat(const std::string& option) {
@@ -45,6 +50,10 @@ void printControlTotals(const FileSummary& s, std::ostream& out) {
   for (const auto& [account, totals] : s.accounts)
     out << "  " << cell(account, 16, false) << cell(centsText(totals.debitCents), 20, true)
         << cell(centsText(totals.creditCents), 20, true) << '\n';
+  if (s.otherAccountLines > 0)
+    out << "  " << cell(otherAccounts(s), 16, false)
+        << cell(centsText(s.otherAccounts.debitCents), 20, true)
+        << cell(centsText(s.otherAccounts.creditCents), 20, true) << '\n';
 }
 
 void printAccountCsv(const FileSummary& s, std::ostream& out) {
@@ -52,6 +61,9 @@ void printAccountCsv(const FileSummary& s, std::ostream& out) {
   for (const auto& [account, totals] : s.accounts)
     out << csvValue(account) << ',' << amount(totals.debitCents) << ','
         << amount(totals.creditCents) << '\n';
+  if (s.otherAccountLines > 0)
+    out << csvValue(otherAccounts(s)) << ',' << amount(s.otherAccounts.debitCents) << ','
+        << amount(s.otherAccounts.creditCents) << '\n';
 }
 
 } // namespace tarvel

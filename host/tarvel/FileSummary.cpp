@@ -31,20 +31,26 @@ void FileSummary::add(QByteArrayView line) {
   zeroDebits += d == 0;
   zeroCredits += c == 0;
   withoutNature += !d && !c;
-  AccountTotals& totals = accounts[accountName(fieldBytes(line, account).trimmed())];
+  const QString* name = accountName(fieldBytes(line, account).trimmed());
+  otherAccountLines += name == nullptr;
+  AccountTotals& totals = name ? accounts[*name] : otherAccounts;
   totals.debitCents += d.value_or(0);
   totals.creditCents += c.value_or(0);
   debitCents += d.value_or(0);
   creditCents += c.value_or(0);
 }
 
-// A file has few accounts and many lines: each account's text is made once.
-QString FileSummary::accountName(QByteArrayView bytes) {
+// A file has few accounts and many lines: each account's text is made once. None past the
+// accounts kept.
+const QString* FileSummary::accountName(QByteArrayView bytes) {
   const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
   auto known = accountNames_.constFind(key);
-  if (known == accountNames_.constEnd())
+  if (known == accountNames_.constEnd()) {
+    if (accountNames_.size() >= kKeptAccounts)
+      return nullptr;
     known = accountNames_.insert(bytes.toByteArray(), fromWindows1252(bytes));
-  return *known;
+  }
+  return &*known;
 }
 
 // Read a block at a time: the file is as large as the records, and a line at a time through

@@ -16,6 +16,9 @@ struct AccountTotals {
 };
 
 struct FileSummary {
+  // A real chart of accounts has a few hundred; a file of garbage would have one per line.
+  static constexpr qsizetype kKeptAccounts = 10000;
+
   long long lines = 0;
   long long debitCents = 0;
   long long creditCents = 0;
@@ -23,6 +26,8 @@ struct FileSummary {
   long long zeroCredits = 0;
   long long withoutNature = 0;               // neither a debit nor a credit
   std::map<QString, AccountTotals> accounts; // by COD_CUEN without its blanks
+  AccountTotals otherAccounts;               // the lines of accounts past kKeptAccounts
+  long long otherAccountLines = 0;
 
   // Counts one line of the file (without its line end); an amount that is not a number counts
   // as none.
@@ -30,7 +35,7 @@ struct FileSummary {
   bool balances() const { return debitCents == creditCents; }
 
 private:
-  QString accountName(QByteArrayView bytes);
+  const QString* accountName(QByteArrayView bytes);
   QHash<QByteArray, QString> accountNames_; // the accounts' texts by their bytes
 };
 

@@ -69,7 +69,9 @@ void addVerificarCommand(CLI::App& app, CommandAction& action) {
   c->footer("Códigos de salida: 0 el plano está bien; 1 no se pudo leer; 2 uso incorrecto; 5 "
             "tiene la forma del plano pero débitos y créditos no cuadran; 6 no tiene la forma del "
             "plano.");
-  c->add_option("ARCHIVO", o->file, "Plano a revisar")->required()->check(CLI::ExistingFile);
+  // The file is looked at when it is read, not here: what it is must be told from the opened
+  // file itself, and a file that cannot be read is exit 1, not bad usage.
+  c->add_option("ARCHIVO", o->file, "Plano a revisar")->required();
   c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
       ->check(CLI::IsMember({"texto", "csv"}));
   c->callback([&action, o] { action = [o] { return verify(*o); }; });
