@@ -3,6 +3,7 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/tarvel/RegularFileReader.h"
 #include "host/tarvel/Windows1252.h"
@@ -31,30 +32,26 @@ const std::array<ByteKind, 256> kByteKinds = [] {
   return kinds;
 }();
 
-// What a byte means as the first of a UTF-8 sequence, for the count without branches: a lead
-// byte's length and the range of its second byte (an empty range for any other byte), and
-// whether the byte alone is a fault.
-struct SequenceStart {
-  unsigned char length = 0, low = 1, high = 0;
-  bool fault = false;
-};
-
-const std::array<SequenceStart, 256> kSequenceStarts = [] {
-  std::array<SequenceStart, 256> starts{};
-  for (int b = 0; b < 256; ++b) {
-    SequenceStart& s = starts[b];
-    s.fault = kByteKinds[b] == ByteKind::Control || kByteKinds[b] == ByteKind::Undefined;
-    if (kByteKinds[b] != ByteKind::Lead)
-      continue;
-    s.length = b <= 0xDF ? 2 : b <= 0xEF ? 3 : 4;
-    s.low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    s.high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-  }
-  return starts;
-}();
+// Whether eight bytes are all printable ASCII (0x20 to 0x7E): none of them is a fault or starts
+// a sequence, so the loops step over them a word at a time.
+inline bool printableWord(const unsigned char* bytes) {
+  constexpr quint64 kOnes = ~quint64(0) / 255, kHighBits = kOnes * 0x80;
+  quint64 w;
+  std::memcpy(&w, bytes, sizeof w);
+  const quint64 below = (w - kOnes * 0x20) & ~w & kHighBits;          // a byte under 0x20
+  const quint64 above = ((w + kOnes * (127 - 0x7E)) | w) & kHighBits; // a byte over 0x7E
+  return (below | above) == 0;
+}
 
 bool blank(QByteArrayView bytes) {
   return std::ranges::all_of(bytes, [](char c) { return c == ' '; });
+}
+
+qsizetype leadingBlanks(QByteArrayView bytes) {
+  qsizetype i = 0;
+  while (i < bytes.size() && bytes[i] == ' ')
+    ++i;
+  return i;
 }
 
 QString quoted(QByteArrayView bytes) {
@@ -105,8 +102,6 @@ void InterfaceFileChecker::report(long long column, Text text, QStringView field
 
 void InterfaceFileChecker::feed(QByteArrayView block) {
   any_ = any_ || !block.isEmpty();
-  // Slack past the end, so that the count can look a sequence's length ahead of any byte.
-  pending_.reserve(pending_.size() + block.size() + kLongestSequence);
   pending_ += block;
   if (!markChecked_) {
     if (pending_.size() < 3)
@@ -193,8 +188,13 @@ void InterfaceFileChecker::endLine(bool cr, bool lf) {
 // Checks the bytes before stop, and a sequence that starts there; returns where it stopped.
 qsizetype InterfaceFileChecker::checkBytes(QByteArrayView bytes, qsizetype stop) {
   qsizetype i = 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   for (; i < stop && check_.problems.size() < FileCheck::kKeptProblems; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (i + 8 <= stop && printableWord(b + i)) {
+      i += 7;
+      continue;
+    }
+    const auto byte = b[i];
     const ByteKind kind = kByteKinds[byte];
     if (kind == ByteKind::Plain)
       continue;
@@ -218,23 +218,89 @@ qsizetype InterfaceFileChecker::checkBytes(QByteArrayView bytes, qsizetype stop)
   return countFaults(bytes, i, stop);
 }
 
-// The same findings as checkBytes, once no more are kept: only counted, in a loop with one
-// branch, on a lead byte, so that a file of random bytes goes about as fast as a good one. A byte
-// inside a UTF-8 sequence is a continuation byte, never a lead, so sequences never overlap.
+// What the byte at p adds to the count in a file's bytes, with the three after it: one for a
+// fault, one for a UTF-8 sequence that starts here, less one for each undefined byte inside that
+// sequence (it was counted as a fault where it stands and belongs to the sequence). No branch, so
+// that the compiler can take many bytes at once.
+inline int faultsAt(const unsigned char* p) {
+  const unsigned b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
+  const auto undefined = [](unsigned b) {
+    return int(b == 0x81) + int(b == 0x8D) + int(b == 0x8F) + int(b == 0x90) + int(b == 0x9D);
+  };
+  const auto continuation = [](unsigned b) { return int((b & 0xC0) == 0x80); };
+  const int fault = int(b0 < 0x20) + int(b0 == 0x7F) + undefined(b0);
+  const unsigned low = 0x80 + 0x20 * unsigned(b0 == 0xE0) + 0x10 * unsigned(b0 == 0xF0);
+  const unsigned high = 0xBF - 0x20 * unsigned(b0 == 0xED) - 0x30 * unsigned(b0 == 0xF4);
+  const int second = int(b1 >= low) & int(b1 <= high);
+  const int two = int(b0 >= 0xC2) & int(b0 <= 0xDF) & second;
+  const int three = int(b0 >= 0xE0) & int(b0 <= 0xEF) & second & continuation(b2);
+  const int four = int(b0 >= 0xF0) & int(b0 <= 0xF4) & second & continuation(b2) & continuation(b3);
+  return fault + two * (1 - undefined(b1)) + three * (1 - undefined(b1) - undefined(b2)) +
+         four * (1 - undefined(b1) - undefined(b2) - undefined(b3));
+}
+
+// faultsAt for sixteen bytes at once, as lanes of a vector; the sum over the lanes is what
+// faultsAt adds up for each. Counts in a lane stay under 256 for kRounds calls.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+struct LaneCounts {
+  static constexpr int kRounds = 64; // at most three taken from a lane a call
+
+  Lanes plus{}, minus{};
+
+  void add(const unsigned char* p) {
+    Lanes b0, b1, b2, b3;
+    std::memcpy(&b0, p, 16);
+    std::memcpy(&b1, p + 1, 16);
+    std::memcpy(&b2, p + 2, 16);
+    std::memcpy(&b3, p + 3, 16);
+    const auto undefined = [](Lanes b) {
+      return (b == 0x81) | (b == 0x8D) | (b == 0x8F) | (b == 0x90) | (b == 0x9D);
+    };
+    const auto continuation = [](Lanes b) { return (b & 0xC0) == 0x80; };
+    const auto fault = (b0 < 0x20) | (b0 == 0x7F) | undefined(b0);
+    const auto second = continuation(b1) & ~((b0 == 0xE0) & (b1 < 0xA0)) &
+                        ~((b0 == 0xF0) & (b1 < 0x90)) & ~((b0 == 0xED) & (b1 > 0x9F)) &
+                        ~((b0 == 0xF4) & (b1 > 0x8F));
+    const auto two = (b0 >= 0xC2) & (b0 <= 0xDF) & second;
+    const auto three = (b0 >= 0xE0) & (b0 <= 0xEF) & second & continuation(b2);
+    const auto four = (b0 >= 0xF0) & (b0 <= 0xF4) & second & continuation(b2) & continuation(b3);
+    // A true lane is all ones: subtracting it adds one.
+    plus -= reinterpret_cast<Lanes>(fault | two | three | four);
+    minus -= reinterpret_cast<Lanes>(undefined(b1) & (two | three | four));
+    minus -= reinterpret_cast<Lanes>(undefined(b2) & (three | four));
+    minus -= reinterpret_cast<Lanes>(undefined(b3) & four);
+  }
+
+  long long total() const {
+    long long sum = 0;
+    for (int lane = 0; lane < 16; ++lane)
+      sum += plus[lane] - minus[lane];
+    return sum;
+  }
+};
+
+// The same findings as checkBytes, once no more are kept: only counted. Up to three bytes before
+// stop every sequence ends before stop, so those bytes are counted without looking back, sixteen
+// at a time; the last three go one by one, as a sequence they start may reach past stop.
 qsizetype InterfaceFileChecker::countFaults(QByteArrayView bytes, qsizetype i, qsizetype stop) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   long long faults = 0;
+  while (i + 16 + 3 <= stop) {
+    LaneCounts counts;
+    for (int round = 0; round < LaneCounts::kRounds && i + 16 + 3 <= stop; ++round, i += 16)
+      counts.add(b + i);
+    faults += counts.total();
+  }
+  for (; i + 3 < stop; ++i)
+    faults += faultsAt(b + i);
   qsizetype covered = i; // the end of the last sequence found
   for (; i < stop; ++i) {
-    const SequenceStart& start = kSequenceStarts[b[i]];
-    faults += start.fault & (i >= covered);
-    // The bytes past the end that this may read are the slack feed() keeps allocated.
-    const bool sequence = (i + start.length <= bytes.size()) & (b[i + 1] >= start.low) &
-                          (b[i + 1] <= start.high) &
-                          ((start.length < 3) | ((b[i + 2] & 0xC0) == 0x80)) &
-                          ((start.length < 4) | ((b[i + 3] & 0xC0) == 0x80));
-    faults += sequence;
-    covered = sequence ? i + start.length : covered;
+    const ByteKind kind = kByteKinds[b[i]];
+    const qsizetype sequence = kind == ByteKind::Lead ? utf8Sequence(bytes.sliced(i)) : 0;
+    faults += (kind == ByteKind::Control || kind == ByteKind::Undefined) && i >= covered;
+    faults += sequence > 0;
+    covered = sequence > 0 ? i + sequence : covered;
   }
   check_.problemCount += faults;
   return std::max(i, covered);
@@ -257,7 +323,7 @@ void InterfaceFileChecker::checkField(QByteArrayView line, const LayoutField& f)
     return;
   case FieldShape::Blank:
     if (!blank(value))
-      report(f.column + value.indexOf(value.trimmed()), [value] {
+      report(f.column + leadingBlanks(value), [value] {
         return QStringLiteral("debe estar en blanco y tiene %1").arg(quoted(value.trimmed()));
       });
     return;
