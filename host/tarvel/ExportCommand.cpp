@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/tarvel/ExportRun.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 namespace tarvel {
 
@@ -53,8 +54,11 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_flag("--marcar-generados", o->markGenerated,
               "Marca los movimientos exportados como generados");
   c->add_option("--salida", o->output, "Archivo del plano")->required();
-  c->footer("Códigos de salida: 0 plano generado; 1 error; 2 uso incorrecto; 3 detenido por el "
-            "usuario; 4 no hay movimientos pendientes en el rango.");
+  setExitCodes(*c, {{0, "plano generado"},
+                    {1, "error (el mensaje del módulo o de la base de datos lo dice)"},
+                    {2, "uso incorrecto, también una empresa o una base que no existe"},
+                    {3, "detenido por el usuario: no se entregó el plano ni se marcó nada"},
+                    {4, "no hay movimientos pendientes en el rango: no se escribió el plano"}});
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }
 
