@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,12 +52,13 @@ TEST(VerificarInputs, WhatIsNotARegularFileIsRefusedAtOnceInSpanish) {
   ASSERT_EQ(::symlink("ciclo-b", path(dir, "ciclo-a").c_str()), 0);
   ASSERT_EQ(::symlink("ciclo-a", path(dir, "ciclo-b").c_str()), 0);
   ASSERT_EQ(::symlink("no-esta", path(dir, "colgante").c_str()), 0);
-  // A writer that holds the FIFO open and feeds it, as "cat plano.txt >" would.
+  // A writer that holds the FIFO open and feeds it, as "cat plano.txt >" would; the program
+  // leaves without reading, so the writer's write may meet no reader.
+  ::signal(SIGPIPE, SIG_IGN);
   std::thread writer([&fed] {
     const int fd = ::open(fed.c_str(), O_WRONLY);
     if (fd >= 0) {
       (void)!::write(fd, "x\r\n", 3);
-      ::sleep(2);
       ::close(fd);
     }
   });
@@ -90,6 +92,7 @@ TEST(VerificarInputs, WhatIsNotARegularFileIsRefusedAtOnceInSpanish) {
   }
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
+  ::close(::open(fed.c_str(), O_RDONLY | O_NONBLOCK)); // a writer still waiting for a reader goes
   writer.join();
 }
 
