@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "host/tarvel/ControlTotalsReport.h"
 #include "host/tarvel/ExportRun.h"
 #include "host/tarvel/SpanishCommandLine.h"
 
@@ -19,15 +20,8 @@ struct ExportCommandOptions {
 };
 
 void printSummary(const QString& path, const FileSummary& s, long long marked) {
-  std::cout << "Archivo: " << path.toStdString() << '\n'
-            << "Líneas: " << s.lines << '\n'
-            << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
-            << "Total créditos: " << centsText(s.creditCents).toStdString() << '\n'
-            << "Diferencia (débitos - créditos): "
-            << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
-            << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
-            << " créditos, " << s.withoutNature << " sin naturaleza\n"
-            << "Movimientos marcados: " << marked << '\n';
+  for (const QString& line : runSummaryLines(path, s, marked))
+    std::cout << line.toStdString() << '\n';
 }
 
 int runExport(const ExportCommandOptions& o) {

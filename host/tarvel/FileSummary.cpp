@@ -5,6 +5,7 @@
 #include "host/tarvel/InterfaceLayout.h"
 #include "host/tarvel/Windows1252.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 
 namespace tarvel {
 
@@ -34,10 +35,9 @@ void FileSummary::add(QByteArrayView line) {
   const QString* name = accountName(fieldBytes(line, account).trimmed());
   otherAccountLines += name == nullptr;
   AccountTotals& totals = name ? accounts[*name] : otherAccounts;
-  totals.debitCents += d.value_or(0);
-  totals.creditCents += c.value_or(0);
-  debitCents += d.value_or(0);
-  creditCents += c.value_or(0);
+  for (auto [sum, value] : {std::pair{&totals.debitCents, d}, std::pair{&totals.creditCents, c},
+                            std::pair{&debitCents, d}, std::pair{&creditCents, c}})
+    overflowed = __builtin_add_overflow(*sum, value.value_or(0), sum) || overflowed;
 }
 
 // A file has few accounts and many lines: each account's text is made once. None past the
@@ -80,10 +80,24 @@ FileSummary summarizeInterfaceFile(const QString& path) {
 }
 
 QString centsText(long long cents) {
-  const long long magnitude = cents < 0 ? -cents : cents;
+  const unsigned long long magnitude = cents < 0 ? 0 - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
   return QStringLiteral("%1%2.%3")
       .arg(cents < 0 ? QStringLiteral("-") : QString())
       .arg(magnitude / 100)
+      .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString readableAmount(long long cents) {
+  const rtl::FormatSettings& settings = rtl::formatSettings();
+  // Unsigned, so that the most negative amount has a magnitude too.
+  const unsigned long long magnitude = cents < 0 ? 0 - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
+  QString whole = QString::number(magnitude / 100);
+  for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+    whole.insert(at, settings.thousandSeparator);
+  return QStringLiteral("%1%2%3%4")
+      .arg(cents < 0 ? QStringLiteral("-") : QString(), whole, settings.decimalSeparator)
       .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 

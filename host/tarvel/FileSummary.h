@@ -28,6 +28,7 @@ struct FileSummary {
   std::map<QString, AccountTotals> accounts; // by COD_CUEN without its blanks
   AccountTotals otherAccounts;               // the lines of accounts past kKeptAccounts
   long long otherAccountLines = 0;
+  bool overflowed = false; // a sum passed what 64 bits hold (a file of garbage): not exact
 
   // Counts one line of the file (without its line end); an amount that is not a number counts
   // as none.
@@ -41,7 +42,10 @@ private:
 
 // Fails when the file cannot be read.
 FileSummary summarizeInterfaceFile(const QString& path);
-// Cents as "1234.56" (with a minus sign when negative).
+// Cents as a program reads them: "1234.56" (with a minus sign when negative), for CSV.
 QString centsText(long long cents);
+// Cents as a person reads them, the same in the terminal and in the window, and as the grid
+// shows amounts: thousands grouped and the user's separators ("37,182,438,655.96").
+QString readableAmount(long long cents);
 
 } // namespace tarvel

@@ -63,7 +63,7 @@ int runHistorial(const HistorialOptions& o) {
   }
   QList<QStringList> rows{runColumnTitles(o.withFile)};
   for (const appserver::MarkingRun& run : runs)
-    rows << runCells(run, o.withFile);
+    rows << runCells(run, o.withFile, o.format == "csv" ? Readers::Programs : Readers::People);
   o.format == "csv" ? printCsv(rows) : printTable(rows);
   return 0;
 }

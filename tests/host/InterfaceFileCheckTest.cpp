@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "host/tarvel/InterfaceFileCheck.h"
 #include "host/tarvel/RunLeftovers.h"
+#include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/FormatSettings.h"
 
 using namespace tarvel;
 
@@ -231,6 +235,46 @@ TEST(RunLeftovers, OnlyTheTargetsTemporaryNamesCountWithTheirLines) {
   EXPECT_EQ(found[0].path, dir.filePath(QStringLiteral("marzo.txt.tmp-a8Zk3Q")));
   EXPECT_EQ(found[0].lines, 2);
   EXPECT_TRUE(found[0].modified.isValid());
+}
+
+} // namespace
+
+namespace {
+
+// Amounts for people come out as the grid shows them (its display format "#,##0.00"), with
+// the user's separators, and exact past what a double holds; CSV keeps plain digits and ".".
+TEST(AmountText, PeopleReadTheGridsFormatAndProgramsPlainDigits) {
+  const struct {
+    long long cents;
+    const char* people;
+    const char* programs;
+  } cases[] = {
+      {0, "0.00", "0.00"},
+      {5, "0.05", "0.05"},
+      {-5, "-0.05", "-0.05"},
+      {99999, "999.99", "999.99"},
+      {100000, "1,000.00", "1000.00"},
+      {-123456789, "-1,234,567.89", "-1234567.89"},
+      {3718243865596, "37,182,438,655.96", "37182438655.96"},
+      {std::numeric_limits<long long>::min(), "-92,233,720,368,547,758.08",
+       "-92233720368547758.08"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.people);
+    EXPECT_EQ(readableAmount(c.cents), QString::fromLatin1(c.people));
+    EXPECT_EQ(centsText(c.cents), QString::fromLatin1(c.programs));
+    if (std::abs(static_cast<double>(c.cents)) < 1e15)
+      EXPECT_EQ(readableAmount(c.cents),
+                rtl::formatFloat(QStringLiteral("#,##0.00"), c.cents / 100.0));
+  }
+  rtl::FormatSettings& settings = rtl::formatSettings();
+  const rtl::FormatSettings before = settings;
+  settings.decimalSeparator = u',';
+  settings.thousandSeparator = u'.';
+  EXPECT_EQ(readableAmount(-123456789), QStringLiteral("-1.234.567,89"));
+  EXPECT_EQ(readableAmount(-123456789), rtl::formatFloat(QStringLiteral("#,##0.00"), -1234567.89));
+  EXPECT_EQ(centsText(-123456789), QStringLiteral("-1234567.89"));
+  settings = before;
 }
 
 } // namespace

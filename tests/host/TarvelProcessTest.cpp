@@ -201,8 +201,8 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Se genero correctamente el plano en la ruta: ") +
                            scene.output + QStringLiteral("\nArchivo: ") + scene.output +
-                           QStringLiteral("\nLíneas: 3\nTotal débitos: 1234.61\n"
-                                          "Total créditos: 1000.00\n"
+                           QStringLiteral("\nLíneas: 3\nTotal débitos: 1,234.61\n"
+                                          "Total créditos: 1,000.00\n"
                                           "Diferencia (débitos - créditos): 234.61\n"
                                           "Movimientos sin valor: 0 débitos, 0 créditos, "
                                           "0 sin naturaleza\n") +
@@ -629,8 +629,8 @@ TEST(TarvelExport, TheSummaryCountsTheMovementsWithoutAnAmount) {
   scene.movement(dt(2024, 3, 8), "25050501", "", 40);
   const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1234.61\n"
-                                              "Total créditos: 1000.00\n"
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1,234.61\n"
+                                              "Total créditos: 1,000.00\n"
                                               "Diferencia (débitos - créditos): 234.61\n"
                                               "Movimientos sin valor: 1 débitos, 1 créditos, "
                                               "1 sin naturaleza\nMovimientos marcados: 6\n")))
@@ -1023,7 +1023,7 @@ TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeT
     while (!terminal.screen.contains("(s/N)") && terminal.read()) {
     }
     ASSERT_TRUE(terminal.screen.contains("tiene 3 movimientos del 05/03/2024 al 31/03/2024 "
-                                         "(débitos 1234.61, créditos 1000.00)"))
+                                         "(débitos 1,234.61, créditos 1,000.00)"))
         << terminal.screen.toStdString();
     if (c.change)
       runs.scene.db.exec(QString::fromLatin1(c.change));
