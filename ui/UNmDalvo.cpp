@@ -101,7 +101,7 @@ public:
       : QObject(grid), grid_(grid), height_(grid->height()) {
     for (QWidget* w : below) {
       below_.push_back({w, w->y()});
-      needed_ = std::max(needed_, w->geometry().bottom() + kMargin);
+      needed_ = std::max(needed_, w->y() + w->height() + kMargin);
     }
     client->installEventFilter(this);
   }
