@@ -98,7 +98,9 @@ void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::
   try {
     const FileSummary summary = summarizeInterfaceFile(file);
     const long long marked = form_ ? markedByThisRun(form_, began, ended) : 0;
-    statusBar()->showMessage(runSummaryLines(file, summary, marked).join(QStringLiteral(" · ")));
+    const QStringList lines = runSummaryLines(file, summary, marked);
+    statusBar()->showMessage(lines.join(QStringLiteral(" · ")));
+    statusBar()->setToolTip(lines.join(u'\n')); // whole, where the window is too narrow
   } catch (const std::exception& e) {
     statusBar()->showMessage(rtl::messageOf(e));
   }
@@ -184,7 +186,10 @@ void HostWindow::openModule(const LoadValues& values) {
       });
   vcl::SetDialogProvider(watcher_.get());
   if (auto* query = form_->findChild<QAbstractButton*>(QStringLiteral("QSDBQbe1")))
-    connect(query, &QAbstractButton::clicked, statusBar(), &QStatusBar::clearMessage);
+    connect(query, &QAbstractButton::clicked, statusBar(), [this] {
+      statusBar()->clearMessage();
+      statusBar()->setToolTip({});
+    });
   history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
   form_->move(0, 0);

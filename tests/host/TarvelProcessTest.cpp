@@ -388,10 +388,13 @@ protected:
       zeroCredits += credit && l.cents == 0;
       none += !debit && !credit;
     }
-    const auto money = [](long long c) {
+    const auto money = [](long long c) { // as a person reads it: thousands grouped
+      QString whole = QString::number(std::abs(c) / 100);
+      for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u',');
       return QStringLiteral("%1%2.%3")
           .arg(c < 0 ? "-" : "")
-          .arg(std::abs(c) / 100)
+          .arg(whole)
           .arg(std::abs(c) % 100, 2, 10, QChar(u'0'));
     };
     QString text = QStringLiteral("Líneas: %1\nTotal débitos: %2\nTotal créditos: %3\n"
@@ -402,11 +405,12 @@ protected:
                        .arg(zeroDebits)
                        .arg(zeroCredits)
                        .arg(none);
-    text += QStringLiteral("  COD_CUEN                     Débitos            Créditos\n");
+    text +=
+        QStringLiteral("  COD_CUEN                           Débitos                  Créditos\n");
     for (const auto& [account, sums] : accounts)
       text += QStringLiteral("  %1%2%3\n")
-                  .arg(account.leftJustified(16), money(sums.first).rightJustified(20),
-                       money(sums.second).rightJustified(20));
+                  .arg(account.leftJustified(16), money(sums.first).rightJustified(26),
+                       money(sums.second).rightJustified(26));
     return text;
   }
 
