@@ -248,7 +248,8 @@ struct LaneCounts {
 
   Lanes plus{}, minus{};
 
-  void add(const unsigned char* p) {
+  // Counts the lanes that keep has all ones; p[0] to p[18] must be readable.
+  void add(const unsigned char* p, Lanes keep = ~Lanes{}) {
     Lanes b0, b1, b2, b3;
     std::memcpy(&b0, p, 16);
     std::memcpy(&b1, p + 1, 16);
@@ -266,10 +267,10 @@ struct LaneCounts {
     const auto three = (b0 >= 0xE0) & (b0 <= 0xEF) & second & continuation(b2);
     const auto four = (b0 >= 0xF0) & (b0 <= 0xF4) & second & continuation(b2) & continuation(b3);
     // A true lane is all ones: subtracting it adds one.
-    plus -= reinterpret_cast<Lanes>(fault | two | three | four);
-    minus -= reinterpret_cast<Lanes>(undefined(b1) & (two | three | four));
-    minus -= reinterpret_cast<Lanes>(undefined(b2) & (three | four));
-    minus -= reinterpret_cast<Lanes>(undefined(b3) & four);
+    plus -= reinterpret_cast<Lanes>(fault | two | three | four) & keep;
+    minus -= reinterpret_cast<Lanes>(undefined(b1) & (two | three | four)) & keep;
+    minus -= reinterpret_cast<Lanes>(undefined(b2) & (three | four)) & keep;
+    minus -= reinterpret_cast<Lanes>(undefined(b3) & four) & keep;
   }
 
   long long total() const {
@@ -279,6 +280,14 @@ struct LaneCounts {
     return sum;
   }
 };
+
+// How many bytes from the start of bytes may be read: to the end of the pending bytes they are
+// part of.
+qsizetype InterfaceFileChecker::readableFrom(QByteArrayView bytes) const {
+  const char* begin = pending_.constData();
+  const char* end = begin + pending_.size();
+  return bytes.data() >= begin && bytes.data() <= end ? end - bytes.data() : bytes.size();
+}
 
 // The same findings as checkBytes, once no more are kept: only counted. Up to three bytes before
 // stop every sequence ends before stop, so those bytes are counted without looking back, sixteen
@@ -291,6 +300,16 @@ qsizetype InterfaceFileChecker::countFaults(QByteArrayView bytes, qsizetype i, q
     for (int round = 0; round < LaneCounts::kRounds && i + 16 + 3 <= stop; ++round, i += 16)
       counts.add(b + i);
     faults += counts.total();
+  }
+  // The rest of those bytes in one more round, its lanes past them masked, where the buffer
+  // that the bytes lie in goes on far enough (it holds the lines after them).
+  const qsizetype left = stop - 3 - i;
+  if (left > 0 && i + 16 + 3 <= readableFrom(bytes)) {
+    constexpr Lanes kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    LaneCounts counts;
+    counts.add(b + i, reinterpret_cast<Lanes>(kLane < static_cast<unsigned char>(left)));
+    faults += counts.total();
+    i += left;
   }
   for (; i + 3 < stop; ++i)
     faults += faultsAt(b + i);

@@ -44,6 +44,7 @@ private:
   void takeByteOrderMark();
   qsizetype checkBytes(QByteArrayView bytes, qsizetype stop);
   qsizetype countFaults(QByteArrayView bytes, qsizetype i, qsizetype stop);
+  qsizetype readableFrom(QByteArrayView bytes) const;
   void checkFields(QByteArrayView line);
   void checkField(QByteArrayView line, const LayoutField& f);
   void checkDate(QByteArrayView value, const LayoutField& f);
