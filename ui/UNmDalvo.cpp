@@ -94,6 +94,37 @@ private:
   int width_;
 };
 
+// Gives the grid the height the form's client area has beyond what its controls need: the
+// totals line and the button panel below it move down with its bottom edge.
+class GridHeight : public QObject {
+public:
+  GridHeight(QWidget* grid, std::initializer_list<QWidget*> below, QWidget* client)
+      : QObject(grid), grid_(grid), height_(grid->height()) {
+    for (QWidget* w : below) {
+      below_.push_back({w, w->y()});
+      needed_ = std::max(needed_, w->y() + w->height() + kMargin);
+    }
+    client->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* client, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      const int growth = std::max(0, static_cast<QWidget*>(client)->height() - needed_);
+      grid_->resize(grid_->width(), height_ + growth);
+      for (const auto& [w, top] : below_)
+        w->move(w->x(), top + growth);
+    }
+    return false;
+  }
+
+private:
+  static constexpr int kMargin = 8;
+  QWidget* grid_;
+  int height_;
+  int needed_ = 0;
+  std::vector<std::pair<QWidget*, int>> below_;
+};
+
 // The first dates of the form are written day first, whatever the user's format; a user format
 // that would read them as other dates (month first, year first) gets them in its own order.
 QString firstDateText(rtl::TDateTime date) {
@@ -212,6 +243,7 @@ TFrmNmDalvo::TFrmNmDalvo(QWidget* parent) : TFrmFormaProcesos(parent) {
   buildCriteria();
   buildGrid();
   placeButtonPanel();
+  new GridHeight(DbgrNmDcmo, {LblTotales, PnlOkCancel}, ScBFrmClient);
   connectHandlers();
   holdCriteria();
   runLink_ = std::make_unique<RunFormLink>(*this);

@@ -23,28 +23,59 @@ std::string cell(const QString& text, int width, bool right) {
   return (right ? text.rightJustified(width) : text.leftJustified(width)).toStdString();
 }
 
+// The row of the lines whose accounts were past those kept.
+QString otherAccounts(const FileSummary& s) {
+  return QStringLiteral("(otras cuentas, %1 líneas)").arg(s.otherAccountLines);
+}
+
 } // namespace
 
 TotalsFormat totalsFormat(const std::string& option) {
   return option == "csv" ? TotalsFormat::Csv : TotalsFormat::Text;
 }
 
+QStringList totalsLines(const FileSummary& s) {
+  long long difference = 0;
+  const bool exact =
+      !s.overflowed && !__builtin_sub_overflow(s.debitCents, s.creditCents, &difference);
+  QStringList lines{
+      QStringLiteral("Líneas: %1").arg(QString::number(s.lines)),
+      QStringLiteral("Total débitos: %1").arg(readableAmount(s.debitCents)),
+      QStringLiteral("Total créditos: %1").arg(readableAmount(s.creditCents)),
+      QStringLiteral("Diferencia (débitos - créditos): %1").arg(readableAmount(difference)),
+      QStringLiteral("Movimientos sin valor: %1 débitos, %2 créditos, %3 sin naturaleza")
+          .arg(QString::number(s.zeroDebits), QString::number(s.zeroCredits),
+               QString::number(s.withoutNature))};
+  if (!exact)
+    lines << QStringLiteral("Los importes suman más de lo que se puede contar: los totales no "
+                            "son exactos.");
+  return lines;
+}
+
+QStringList runSummaryLines(const QString& file, const FileSummary& s,
+                            std::optional<long long> marked) {
+  return QStringList{QStringLiteral("Archivo: %1").arg(file)} + totalsLines(s) +
+         QStringList{
+             QStringLiteral("Movimientos marcados: %1")
+                 .arg(marked ? QString::number(*marked) : QStringLiteral("no se pudo leer"))};
+}
+
 void printControlTotals(const FileSummary& s, std::ostream& out) {
-  out << "Líneas: " << s.lines << '\n'
-      << "Total débitos: " << amount(s.debitCents) << '\n'
-      << "Total créditos: " << amount(s.creditCents) << '\n'
-      << "Diferencia (débitos - créditos): " << amount(s.debitCents - s.creditCents) << '\n'
-      << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits << " créditos, "
-      << s.withoutNature << " sin naturaleza\n";
+  for (const QString& line : totalsLines(s))
+    out << line.toStdString() << '\n';
   if (s.accounts.empty())
     return;
   out << "Por cuenta:\n"
       << "  " << cell(QStringLiteral("COD_CUEN"), 16, false)
-      << cell(QStringLiteral("Débitos"), 20, true) << cell(QStringLiteral("Créditos"), 20, true)
+      << cell(QStringLiteral("Débitos"), 26, true) << cell(QStringLiteral("Créditos"), 26, true)
       << '\n';
   for (const auto& [account, totals] : s.accounts)
-    out << "  " << cell(account, 16, false) << cell(centsText(totals.debitCents), 20, true)
-        << cell(centsText(totals.creditCents), 20, true) << '\n';
+    out << "  " << cell(account, 16, false) << cell(readableAmount(totals.debitCents), 26, true)
+        << cell(readableAmount(totals.creditCents), 26, true) << '\n';
+  if (s.otherAccountLines > 0)
+    out << "  " << cell(otherAccounts(s), 16, false)
+        << cell(readableAmount(s.otherAccounts.debitCents), 26, true)
+        << cell(readableAmount(s.otherAccounts.creditCents), 26, true) << '\n';
 }
 
 void printAccountCsv(const FileSummary& s, std::ostream& out) {
@@ -52,6 +83,9 @@ void printAccountCsv(const FileSummary& s, std::ostream& out) {
   for (const auto& [account, totals] : s.accounts)
     out << csvValue(account) << ',' << amount(totals.debitCents) << ','
         << amount(totals.creditCents) << '\n';
+  if (s.otherAccountLines > 0)
+    out << csvValue(otherAccounts(s)) << ',' << amount(s.otherAccounts.debitCents) << ','
+        << amount(s.otherAccounts.creditCents) << '\n';
 }
 
 } // namespace tarvel

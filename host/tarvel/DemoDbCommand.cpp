@@ -7,6 +7,7 @@
 
 #include "host/tarvel/DemoData.h"
 #include "host/tarvel/ServerTarget.h"
+#include "host/tarvel/SpanishCommandLine.h"
 #include "platform/rtl/Exception.h"
 
 namespace tarvel {
@@ -103,6 +104,9 @@ void addDemoDbCommand(CLI::App& app, CommandAction& action) {
   CLI::App* command = app.add_subcommand(
       "demo-db", "Crea las tablas del servidor con datos de demostración, en un archivo SQLite "
                  "o en una base PostgreSQL");
+  setExitCodes(*command, {{0, "base de demostración creada"},
+                          {1, "error de la base de datos"},
+                          {2, "uso incorrecto, también una base que ya existe sin --reemplazar"}});
   CLI::Option* file = command->add_option("ARCHIVO", options->file, "Archivo de la base de datos");
   CLI::Option* server = addServerOptions(*command, options->server);
   file->excludes(server);

@@ -9,6 +9,7 @@
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/HostUser.h"
 #include "host/tarvel/MarkingRunText.h"
+#include "host/tarvel/SpanishCommandLine.h"
 #include "platform/rtl/Exception.h"
 
 namespace tarvel {
@@ -89,6 +90,12 @@ void addDeshacerCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<DeshacerOptions>();
   CLI::App* c = app.add_subcommand("deshacer",
                                    "Devuelve a pendiente los movimientos que marcó una ejecución");
+  setExitCodes(*c, {{0, "movimientos devueltos a pendiente"},
+                    {1, "rehusado sin cambiar nada: la marca no corresponde a ningún movimiento, "
+                        "alguno ya no está generado o cambiaron después de mostrarlos"},
+                    {2, "uso incorrecto: una empresa que no existe, un texto que no es una marca, "
+                        "o sin terminal y sin --si"},
+                    {3, "respondió que no"}});
   o->connection.addTo(*c);
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--marca", o->stamp, "La marca como la muestra historial")->required();

@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "host/tarvel/ControlTotalsReport.h"
 #include "host/tarvel/ExportRun.h"
 #include "host/tarvel/OptionChecks.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 namespace tarvel {
 
@@ -19,16 +21,8 @@ struct ExportCommandOptions {
 };
 
 void printSummary(const QString& path, const FileSummary& s, std::optional<long long> marked) {
-  std::cout << "Archivo: " << path.toStdString() << '\n'
-            << "Líneas: " << s.lines << '\n'
-            << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
-            << "Total créditos: " << centsText(s.creditCents).toStdString() << '\n'
-            << "Diferencia (débitos - créditos): "
-            << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
-            << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
-            << " créditos, " << s.withoutNature << " sin naturaleza\n"
-            << "Movimientos marcados: "
-            << (marked ? std::to_string(*marked) : std::string("no se pudo leer")) << '\n';
+  for (const QString& line : runSummaryLines(path, s, marked))
+    std::cout << line.toStdString() << '\n';
 }
 
 int runExport(const ExportCommandOptions& o) {
@@ -61,11 +55,15 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   c->add_flag("--marcar-generados", o->markGenerated,
               "Marca los movimientos exportados como generados");
   c->add_option("--salida", o->output, "Archivo del plano")->required()->check(outputFile());
-  c->footer("Códigos de salida: 0 plano generado; 1 error; 2 uso incorrecto; 3 detenido por el "
-            "usuario (Ctrl-C, SIGTERM o SIGHUP); 4 no hay movimientos pendientes en el rango; 7 no "
-            "se sabe si la actualización del estado quedó hecha: el plano completo quedó con su "
-            "nombre temporal y los movimientos pueden estar marcados (revise con tarvel "
-            "historial).");
+  setExitCodes(*c, {{0, "plano generado"},
+                    {1, "error (el mensaje del módulo o de la base de datos lo dice)"},
+                    {2, "uso incorrecto, también una empresa o una base que no existe"},
+                    {3, "detenido por el usuario (Ctrl-C, SIGTERM o SIGHUP): no se entregó el "
+                        "plano ni se marcó nada"},
+                    {4, "no hay movimientos pendientes en el rango: no se escribió el plano"},
+                    {8, "no se sabe si la actualización del estado quedó hecha: el plano completo "
+                        "quedó con su nombre temporal y los movimientos pueden estar marcados "
+                        "(revise con tarvel historial)"}});
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }
 

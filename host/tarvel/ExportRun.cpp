@@ -15,6 +15,7 @@
 #include "host/tarvel/Command.h"
 #include "host/tarvel/GuiApplication.h"
 #include "host/tarvel/HostUser.h"
+#include "host/tarvel/MarkedByRun.h"
 #include "host/tarvel/ModuleLoader.h"
 #include "host/tarvel/OptionChecks.h"
 #include "host/tarvel/RunFileRecorder.h"
@@ -26,7 +27,7 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kModuleError = 1, kStopped = 3, kNothingPending = 4, kOutcomeUnknown = 7;
+constexpr int kModuleError = 1, kStopped = 3, kNothingPending = 4, kOutcomeUnknown = 8;
 
 // How the module's and the server's messages tell the two outcomes of a failed update that are
 // not plain failures.
@@ -98,19 +99,6 @@ bool delivered(const vcl::ScriptedDialogs& dialogs) {
   return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
     return m.startsWith(QLatin1String("Se genero correctamente el plano"));
   });
-}
-
-// The movements this run marked, as the database holds them: generated, with this user's
-// stamp, whose time (kept to the millisecond) lies between the run's start and its end.
-long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
-  db::TParams params;
-  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
-  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
-  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
-  const db::DataPacket count = child<SDCOMConnection>(form, "DCOMCnction")
-                                   .Server()
-                                   .GetRecords(QStringLiteral("DtsPNmNcmovMarcados"), {}, params);
-  return count.rows.at(0).at(0).toInt64();
 }
 
 } // namespace

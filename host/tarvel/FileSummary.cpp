@@ -5,6 +5,7 @@
 #include "host/tarvel/InterfaceLayout.h"
 #include "host/tarvel/Windows1252.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 
 namespace tarvel {
 
@@ -31,20 +32,25 @@ void FileSummary::add(QByteArrayView line) {
   zeroDebits += d == 0;
   zeroCredits += c == 0;
   withoutNature += !d && !c;
-  AccountTotals& totals = accounts[accountName(fieldBytes(line, account).trimmed())];
-  totals.debitCents += d.value_or(0);
-  totals.creditCents += c.value_or(0);
-  debitCents += d.value_or(0);
-  creditCents += c.value_or(0);
+  const QString* name = accountName(fieldBytes(line, account).trimmed());
+  otherAccountLines += name == nullptr;
+  AccountTotals& totals = name ? accounts[*name] : otherAccounts;
+  for (auto [sum, value] : {std::pair{&totals.debitCents, d}, std::pair{&totals.creditCents, c},
+                            std::pair{&debitCents, d}, std::pair{&creditCents, c}})
+    overflowed = __builtin_add_overflow(*sum, value.value_or(0), sum) || overflowed;
 }
 
-// A file has few accounts and many lines: each account's text is made once.
-QString FileSummary::accountName(QByteArrayView bytes) {
+// A file has few accounts and many lines: each account's text is made once. None past the
+// accounts kept.
+const QString* FileSummary::accountName(QByteArrayView bytes) {
   const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
   auto known = accountNames_.constFind(key);
-  if (known == accountNames_.constEnd())
+  if (known == accountNames_.constEnd()) {
+    if (accountNames_.size() >= kKeptAccounts)
+      return nullptr;
     known = accountNames_.insert(bytes.toByteArray(), fromWindows1252(bytes));
-  return *known;
+  }
+  return &*known;
 }
 
 // Read a block at a time: the file is as large as the records, and a line at a time through
@@ -74,10 +80,24 @@ FileSummary summarizeInterfaceFile(const QString& path) {
 }
 
 QString centsText(long long cents) {
-  const long long magnitude = cents < 0 ? -cents : cents;
+  const unsigned long long magnitude = cents < 0 ? 0 - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
   return QStringLiteral("%1%2.%3")
       .arg(cents < 0 ? QStringLiteral("-") : QString())
       .arg(magnitude / 100)
+      .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString readableAmount(long long cents) {
+  const rtl::FormatSettings& settings = rtl::formatSettings();
+  // Unsigned, so that the most negative amount has a magnitude too.
+  const unsigned long long magnitude = cents < 0 ? 0 - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
+  QString whole = QString::number(magnitude / 100);
+  for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+    whole.insert(at, settings.thousandSeparator);
+  return QStringLiteral("%1%2%3%4")
+      .arg(cents < 0 ? QStringLiteral("-") : QString(), whole, settings.decimalSeparator)
       .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 

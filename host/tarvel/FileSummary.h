@@ -16,6 +16,9 @@ struct AccountTotals {
 };
 
 struct FileSummary {
+  // A real chart of accounts has a few hundred; a file of garbage would have one per line.
+  static constexpr qsizetype kKeptAccounts = 10000;
+
   long long lines = 0;
   long long debitCents = 0;
   long long creditCents = 0;
@@ -23,6 +26,9 @@ struct FileSummary {
   long long zeroCredits = 0;
   long long withoutNature = 0;               // neither a debit nor a credit
   std::map<QString, AccountTotals> accounts; // by COD_CUEN without its blanks
+  AccountTotals otherAccounts;               // the lines of accounts past kKeptAccounts
+  long long otherAccountLines = 0;
+  bool overflowed = false; // a sum passed what 64 bits hold (a file of garbage): not exact
 
   // Counts one line of the file (without its line end); an amount that is not a number counts
   // as none.
@@ -30,13 +36,16 @@ struct FileSummary {
   bool balances() const { return debitCents == creditCents; }
 
 private:
-  QString accountName(QByteArrayView bytes);
+  const QString* accountName(QByteArrayView bytes);
   QHash<QByteArray, QString> accountNames_; // the accounts' texts by their bytes
 };
 
 // Fails when the file cannot be read.
 FileSummary summarizeInterfaceFile(const QString& path);
-// Cents as "1234.56" (with a minus sign when negative).
+// Cents as a program reads them: "1234.56" (with a minus sign when negative), for CSV.
 QString centsText(long long cents);
+// Cents as a person reads them, the same in the terminal and in the window, and as the grid
+// shows amounts: thousands grouped and the user's separators ("37,182,438,655.96").
+QString readableAmount(long long cents);
 
 } // namespace tarvel

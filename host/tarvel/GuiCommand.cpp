@@ -6,6 +6,7 @@
 #include "host/tarvel/HostUser.h"
 #include "host/tarvel/HostWindow.h"
 #include "host/tarvel/PasswordPrompt.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 #include <iostream>
 
@@ -43,6 +44,9 @@ int runGui(const GuiOptions& o) {
 void addGuiCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<GuiOptions>();
   CLI::App* c = app.add_subcommand("gui", "Abre la ventana del programa con el módulo");
+  setExitCodes(*c, {{0, "ventana cerrada"},
+                    {1, "sin pantalla, una pantalla que no responde, u otro error"},
+                    {2, "uso incorrecto, también una empresa o una base que no existe"}});
   o->connection.addTo(*c);
   CLI::Option* company =
       c->add_option("--empresa", o->company, "Código de la empresa")->capture_default_str();

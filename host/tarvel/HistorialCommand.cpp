@@ -6,6 +6,7 @@
 #include "host/tarvel/CompanyServer.h"
 #include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/MarkingRunText.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 namespace tarvel {
 
@@ -62,7 +63,7 @@ int runHistorial(const HistorialOptions& o) {
   }
   QList<QStringList> rows{runColumnTitles(o.withFile)};
   for (const appserver::MarkingRun& run : runs)
-    rows << runCells(run, o.withFile);
+    rows << runCells(run, o.withFile, o.format == "csv" ? Readers::Programs : Readers::People);
   o.format == "csv" ? printCsv(rows) : printTable(rows);
   return 0;
 }
@@ -73,6 +74,9 @@ void addHistorialCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<HistorialOptions>();
   CLI::App* c = app.add_subcommand("historial",
                                    "Lista las ejecuciones que marcaron movimientos como generados");
+  setExitCodes(*c, {{0, "lista mostrada (también vacía)"},
+                    {1, "error de la base de datos"},
+                    {2, "uso incorrecto, también una empresa o una base que no existe"}});
   o->connection.addTo(*c);
   c->add_option("--empresa", o->company, "Código de la empresa")->required();
   c->add_option("--formato", o->format, "texto o csv")

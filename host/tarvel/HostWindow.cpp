@@ -1,32 +1,58 @@
 #include "host/tarvel/HostWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "host/components/TQsCmbCodigo.h"
+#include "host/tarvel/ControlTotalsReport.h"
+#include "host/tarvel/FileSummary.h"
 #include "host/tarvel/HistoryDialog.h"
+#include "host/tarvel/MarkedByRun.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/WindowLookup.h"
 
 namespace tarvel {
 
+namespace {
+
+// The size the window is designed for, in the screen's units (which grow with its scale).
+constexpr QSize kDesigned(680, 700);
+// What a window manager adds around a window (title bar, borders), before it says.
+constexpr int kFrameAllowance = 40;
+
+bool isReturn(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+         (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
 HostWindow::HostWindow(LoadValues values) : values_(std::move(values)), dialogs_(vcl::Dialogs()) {
-  setWindowTitle(QStringLiteral("Tarvel - Recursos Humanos y Nómina"));
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
+  // The application's display name, "Tarvel", follows the title.
+  setWindowTitle(QStringLiteral("Recursos Humanos y Nómina"));
+  // Alt+A is the form's "&Aceptar": the menu takes another letter (and F10, as menus do).
+  QMenu* file = menuBar()->addMenu(QStringLiteral("A&rchivo"));
   file->addAction(QStringLiteral("&Abrir base de datos..."), this, &HostWindow::chooseDatabase);
   history_ = file->addAction(QStringLiteral("&Historial de exportaciones"), this,
                              &HostWindow::showHistory);
   history_->setEnabled(false);
   file->addSeparator();
   file->addAction(QStringLiteral("&Salir"), this, &QWidget::close);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Ay&uda")); // Alt+Y is the form's "A&yuda"
+  help->addAction(QStringLiteral("&Acerca de Tarvel"), this, &HostWindow::showAbout);
   statusBar()->showMessage(QStringLiteral("Abra una base de datos para empezar"));
   setCentralWidget(new QWidget);
-  resize(680, 700);
+  fitToScreen();
+  qApp->installEventFilter(this);
   if (!values_.alias.isEmpty())
     openModule(values_);
 }
@@ -34,6 +60,50 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)), dialogs_
 HostWindow::~HostWindow() {
   closeModule();
   vcl::SetDialogProvider(&dialogs_);
+}
+
+// The designed size, or less on a small screen or at a large scale, so that the whole window,
+// its frame and its status bar are on the screen; centred in the screen's free area.
+void HostWindow::fitToScreen() {
+  const QRect free = screen()->availableGeometry();
+  const QSize size(std::min(kDesigned.width(), free.width()),
+                   std::min(kDesigned.height(), free.height() - kFrameAllowance));
+  resize(size);
+  move(free.x() + (free.width() - size.width()) / 2,
+       free.y() + (free.height() - kFrameAllowance - size.height()) / 2);
+}
+
+// Return presses the focused button of this window, as on the desktops the clerks come from
+// (Qt's buttons take only Space outside a dialog).
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isReturn(*static_cast<QKeyEvent*>(event))) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && button->window() == this && button->hasFocus() && button->isEnabled()) {
+      button->animateClick();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void HostWindow::showAbout() {
+  QMessageBox::about(this, QStringLiteral("Acerca de Tarvel"),
+                     QStringLiteral("Tarvel, versión %1\nPrograma anfitrión de la interfaz "
+                                    "contable de nómina.")
+                         .arg(QStringLiteral(TARVEL_VERSION)));
+}
+
+// What the terminal prints after a run, on one line, until the next query.
+void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
+  try {
+    const FileSummary summary = summarizeInterfaceFile(file);
+    const long long marked = form_ ? markedByThisRun(form_, began, ended) : 0;
+    const QStringList lines = runSummaryLines(file, summary, marked);
+    statusBar()->showMessage(lines.join(QStringLiteral(" · ")));
+    statusBar()->setToolTip(lines.join(u'\n')); // whole, where the window is too narrow
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(rtl::messageOf(e));
+  }
 }
 
 // The module's run goes on below this call (it pumps the queue), so neither the window nor the
@@ -110,7 +180,16 @@ void HostWindow::openModule(const LoadValues& values) {
   }
   values_ = values;
   recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
-  vcl::SetDialogProvider(recorder_.get());
+  watcher_ = std::make_unique<RunEndWatcher>(
+      *recorder_, [this](const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
+        showRunSummary(file, began, ended);
+      });
+  vcl::SetDialogProvider(watcher_.get());
+  if (auto* query = form_->findChild<QAbstractButton*>(QStringLiteral("QSDBQbe1")))
+    connect(query, &QAbstractButton::clicked, statusBar(), [this] {
+      statusBar()->clearMessage();
+      statusBar()->setToolTip({});
+    });
   history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
   form_->move(0, 0);

@@ -1,12 +1,13 @@
 #pragma once
 // The host's main window: a menu to open a database and to see the export history, the module's
 // form embedded through the handle its load returns and resized with the window, and a status
-// bar with the help texts.
+// bar with the help texts and, after a run, the run's summary as the terminal prints it.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
 #include "host/tarvel/ModuleLoader.h"
+#include "host/tarvel/RunEndWatcher.h"
 #include "host/tarvel/RunFileRecorder.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -25,11 +26,15 @@ public:
   int company() const;
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
   bool stopRunFirst(std::function<void()> then);
+  void fitToScreen();
+  void showAbout();
+  void showRunSummary(const QString& file, rtl::TDateTime began, rtl::TDateTime ended);
   void chooseDatabase();
   void showHistory();
   void closeModule();
@@ -41,6 +46,7 @@ private:
   // dialogs watched so that the history knows each run's file.
   vcl::DialogProvider& dialogs_;
   std::unique_ptr<RunFileRecorder> recorder_;
+  std::unique_ptr<RunEndWatcher> watcher_; // tells the summary of a delivered run
   std::unique_ptr<ModuleLoader> module_;
   QWidget* form_ = nullptr;
   bool stopping_ = false; // the module was asked to unload and its run is stopping

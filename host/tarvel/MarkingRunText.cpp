@@ -14,11 +14,15 @@ QStringList runColumnTitles(bool withFile) {
   return titles;
 }
 
-QStringList runCells(const appserver::MarkingRun& run, bool withFile) {
-  QStringList cells{appserver::markStampText(run.stamp), run.user,
-                    rtl::formatShortDate(run.firstDate), rtl::formatShortDate(run.lastDate),
-                    QString::number(run.movements),      centsText(run.debitCents),
-                    centsText(run.creditCents)};
+QStringList runCells(const appserver::MarkingRun& run, bool withFile, Readers readers) {
+  const auto amount = readers == Readers::People ? readableAmount : centsText;
+  QStringList cells{appserver::markStampText(run.stamp),
+                    run.user,
+                    rtl::formatShortDate(run.firstDate),
+                    rtl::formatShortDate(run.lastDate),
+                    QString::number(run.movements),
+                    amount(run.debitCents),
+                    amount(run.creditCents)};
   if (withFile)
     cells << (run.file.isEmpty() ? QStringLiteral("(no registrado)") : run.file);
   return cells;
@@ -30,7 +34,7 @@ QString undoPreview(const appserver::MarkingRun& run) {
       .arg(appserver::markStampText(run.stamp), run.user)
       .arg(run.movements)
       .arg(rtl::formatShortDate(run.firstDate), rtl::formatShortDate(run.lastDate),
-           centsText(run.debitCents), centsText(run.creditCents));
+           readableAmount(run.debitCents), readableAmount(run.creditCents));
 }
 
 } // namespace tarvel

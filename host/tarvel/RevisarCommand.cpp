@@ -6,6 +6,7 @@
 #include "host/tarvel/ControlTotalsReport.h"
 #include "host/tarvel/ExportRun.h"
 #include "host/tarvel/ModuleLosses.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 namespace tarvel {
 
@@ -65,9 +66,12 @@ void addRevisarCommand(CLI::App& app, CommandAction& action) {
   o->run.addTo(*c);
   c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
       ->check(CLI::IsMember({"texto", "csv"}));
-  c->footer("Códigos de salida: 0 débitos y créditos cuadran; 1 error; 2 uso incorrecto; 3 "
-            "detenido por el usuario; 4 no hay movimientos pendientes en el rango; 5 débitos y "
-            "créditos no cuadran.");
+  setExitCodes(*c, {{0, "débitos y créditos cuadran"},
+                    {1, "error"},
+                    {2, "uso incorrecto, también una empresa o una base que no existe"},
+                    {3, "detenido por el usuario"},
+                    {4, "no hay movimientos pendientes en el rango"},
+                    {5, "débitos y créditos no cuadran"}});
   c->callback([&action, o] {
     action = [o] {
       return withModuleApplication(o->run, [o](const LoadValues& v) { return review(*o, v); });

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <memory>
 
 namespace tarvel {
@@ -22,6 +23,13 @@ const std::vector<Translation>& translations() {
         {"(.+) is required", "\\1 es obligatorio"},
         {"Could not convert: (\\S+) = (.*)", "\\1: no se pudo convertir '\\2'"},
         {"The value (.+) is not an allowed value for (.+)", "\\2: '\\1' no es un valor permitido"},
+        {"(\\S+): (.*) not in \\{(.*)\\}", "\\1: '\\2' no es uno de estos valores: \\3"},
+        {"(\\S+): File does not exist: (.*)", "\\1: el archivo \\2 no existe"},
+        {"(\\S+): File is actually a directory: (.*)", "\\1: \\2 es una carpeta, no un archivo"},
+        {"(\\S+): Should be true/false or a number", "\\1 no lleva valor"},
+        {"(\\S+) was given a disallowed flag override", "\\1 no lleva valor"},
+        {"Expected at least (\\d+) arguments? to (\\S+), got (\\d+)",
+         "\\2 espera al menos \\1 valor(es) y recibió \\3"},
         {"(\\S+): (\\d+) required (.+) missing", "\\1: falta el valor"},
         {"Expected exactly (\\d+) arguments? to (\\S+), got (\\d+)",
          "\\2 espera \\1 valor(es) y recibió \\3"},
@@ -52,7 +60,9 @@ std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
   if (subcommandMistake) {
     const std::vector<std::string> unknown = app->remaining();
     if (!unknown.empty())
-      text = "'" + unknown.front() + "' no es un subcomando de " + app->get_name() + "\n";
+      text = "'" + unknown.front() + "' no es " +
+             (unknown.front().starts_with('-') ? "una opción" : "un subcomando") + " de " +
+             app->get_name() + "\n";
     return text + app->help();
   }
   if (const CLI::Option* help = app->get_help_ptr())
@@ -69,13 +79,53 @@ public:
     label("SUBCOMMANDS", "SUBCOMANDOS");
     label("Positionals", "Argumentos");
     label("REQUIRED", "(obligatorio)");
-    label("Needs", "Necesita");
-    label("Excludes", "Excluye");
     label("Env", "Variable");
     label("TEXT", "TEXTO");
     label("INT", "ENTERO");
     label("UINT", "NATURAL");
     label("FLOAT", "NÚMERO");
+    column_width(38); // the longest option with its type, so that every description starts level
+  }
+
+  // The type in the clerk's words ("TEXTO:{texto,csv}"), the default and whether it is
+  // required; what it needs or excludes goes into the description, so that the option's own
+  // line stays short and its text starts where every other does.
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (!opt->get_option_text().empty())
+      return " " + opt->get_option_text();
+    std::string out;
+    if (opt->get_type_size() != 0) {
+      std::string type = opt->get_type_name();
+      const size_t colon = type.find(':');
+      type = get_label(type.substr(0, colon)) +
+             (colon == std::string::npos ? std::string() : type.substr(colon));
+      if (!type.empty())
+        out += " " + type;
+      if (!opt->get_default_str().empty())
+        out += "=" + opt->get_default_str();
+      if (opt->get_required())
+        out += " " + get_label("REQUIRED");
+    }
+    return out;
+  }
+
+  std::string make_option_desc(const CLI::Option* opt) const override {
+    std::string desc = opt->get_description();
+    const auto names = [](const std::set<CLI::Option*>& options) {
+      std::vector<std::string> sorted;
+      for (const CLI::Option* o : options)
+        sorted.push_back(o->get_name());
+      std::ranges::sort(sorted);
+      std::string list;
+      for (const std::string& name : sorted)
+        list += (list.empty() ? "" : " y ") + name;
+      return list;
+    };
+    if (!opt->get_needs().empty())
+      desc += ". Necesita " + names(opt->get_needs());
+    if (!opt->get_excludes().empty())
+      desc += ". No se usa con " + names(opt->get_excludes());
+    return desc;
   }
 
   // CLI11 puts every option in its "Options" group, the help flag of each subcommand too.
@@ -94,7 +144,14 @@ std::string spanishParseMessage(const CLI::Error& error) {
   for (const Translation& t : translations())
     if (t.english.match(english).hasMatch())
       return QString(english).replace(t.english, t.spanish).toStdString();
-  return english.toStdString();
+  return english.toStdString(); // the program's own checks speak Spanish already
+}
+
+void setExitCodes(CLI::App& command, std::initializer_list<ExitCode> codes) {
+  std::string footer = "Códigos de salida:";
+  for (const ExitCode& c : codes)
+    footer += "\n  " + std::to_string(c.code) + "  " + c.meaning;
+  command.footer(footer + "\n");
 }
 
 void speakSpanish(CLI::App& app) {

@@ -10,7 +10,17 @@ namespace tarvel {
 // the formatter, the failure message, the option group and the help flag from it.
 void speakSpanish(CLI::App& app);
 
-// CLI11's English message of a parse error, in Spanish; a message it does not know stays as it is.
+// CLI11's English message of a parse error, in Spanish; any other (the program's own checks)
+// stays as it is.
 std::string spanishParseMessage(const CLI::Error& error);
+
+struct ExitCode {
+  int code;
+  const char* meaning;
+};
+
+// A subcommand's exit codes as its help ends: "Códigos de salida:" and one code a line. The
+// manual page and the README take them from the help.
+void setExitCodes(CLI::App& command, std::initializer_list<ExitCode> codes);
 
 } // namespace tarvel

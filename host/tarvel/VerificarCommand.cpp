@@ -6,6 +6,7 @@
 #include "host/tarvel/ControlTotalsReport.h"
 #include "host/tarvel/InterfaceFileCheck.h"
 #include "host/tarvel/RunLeftovers.h"
+#include "host/tarvel/SpanishCommandLine.h"
 
 namespace tarvel {
 
@@ -66,10 +67,14 @@ int verify(const VerificarOptions& o) {
 void addVerificarCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<VerificarOptions>();
   CLI::App* c = app.add_subcommand("verificar", "Revisa un plano de la interfaz sin base de datos");
-  c->footer("Códigos de salida: 0 el plano está bien; 1 no se pudo leer; 2 uso incorrecto; 5 "
-            "tiene la forma del plano pero débitos y créditos no cuadran; 6 no tiene la forma del "
-            "plano.");
-  c->add_option("ARCHIVO", o->file, "Plano a revisar")->required()->check(CLI::ExistingFile);
+  setExitCodes(*c, {{0, "el plano tiene su forma y cuadra"},
+                    {1, "no se pudo leer: no existe, no es un archivo regular o cambió al leerlo"},
+                    {2, "uso incorrecto"},
+                    {5, "tiene la forma del plano pero débitos y créditos no cuadran"},
+                    {6, "no tiene la forma del plano (también un archivo vacío)"}});
+  // The file is looked at when it is read, not here: what it is must be told from the opened
+  // file itself, and a file that cannot be read is exit 1, not bad usage.
+  c->add_option("ARCHIVO", o->file, "Plano a revisar")->required();
   c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
       ->check(CLI::IsMember({"texto", "csv"}));
   c->callback([&action, o] { action = [o] { return verify(*o); }; });

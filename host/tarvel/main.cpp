@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Programa anfitrión de la interfaz contable de nómina, versión " TARVEL_VERSION,
                "tarvel"};
   tarvel::speakSpanish(app);
+  app.footer(
+      "Variables de entorno:\n"
+      "  TARVEL_CLAVE   la clave del usuario del servidor PostgreSQL; sin ella se pide sin "
+      "eco\n"
+      "  TARVEL_MODULO  otro archivo del módulo, en lugar del que se instaló con el programa\n");
   app.set_version_flag("-V,--version", "tarvel " TARVEL_VERSION, "Muestra la versión y termina");
   app.require_subcommand(1);
   tarvel::CommandAction action;

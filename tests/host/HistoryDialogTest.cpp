@@ -80,7 +80,7 @@ TEST_P(HistoryDialog, ListsTheRunsAndUndoesTheChosenOneOnlyAfterAYes) {
                                         "10/04/2024", "1", "0.00", "7.25", "/datos/abril.txt"}));
   EXPECT_EQ(row(table, 1),
             (QStringList{"2024-04-02 08:30:05.412", "PRUEBAS", "05/03/2024", "20/03/2024", "2",
-                         "1234.56", "1000.00", "(no registrado)"}));
+                         "1,234.56", "1,000.00", "(no registrado)"}));
   QPushButton* undo = nullptr;
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
     if (b->text().contains(QStringLiteral("Deshacer")))

@@ -1,17 +1,32 @@
-// The host window of `tarvel gui` closed while the module's run pumps the queue: it asks, and on
-// yes the run stops, the module goes and then the window closes; on no the run goes on.
+// The host window of `tarvel gui` with the module opened by dlopen, on an offscreen screen of
+// 1280x900 at a scale of 1.5: it fits the screen and the grid takes the height it is given; Alt+A
+// and Return work through real key events; after a run the status bar shows the terminal's
+// summary; closed while the module's run pumps the queue, it asks, and on yes the run stops, the
+// module goes and then the window closes, on no the run goes on.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "host/forms/TFrmFormaProcesos.h"
+#include "host/tarvel/ControlTotalsReport.h"
+#include "host/tarvel/FileSummary.h"
 #include "host/tarvel/HostWindow.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/support/PumpProbe.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
 
 namespace {
 
@@ -42,6 +57,100 @@ protected:
   vcl::ScriptedDialogs dialogs;
   QTemporaryDir dir;
 };
+
+// The window as it opens and shown maximised, on a screen that the scale makes 853x600.
+TEST_F(HostWindowDuringARun, TheWindowFitsTheScreenAndTheGridTakesTheHeight) {
+  tarvel::HostWindow window(
+      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  window.show();
+  QApplication::processEvents();
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_EQ(screen.size(), QSize(853, 600));
+  EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().height();
+  const QRect status(window.statusBar()->mapToGlobal(QPoint(0, 0)), window.statusBar()->size());
+  EXPECT_TRUE(screen.contains(status));
+  EXPECT_EQ(window.windowTitle(),
+            QStringLiteral("Recursos Humanos y Nómina")); // "— Tarvel" follows
+  auto* grid = window.findChild<QTableView*>(QStringLiteral("DbgrNmDcmo"));
+  auto* panel = window.findChild<QWidget*>(QStringLiteral("PnlOkCancel"));
+  ASSERT_TRUE(grid && panel);
+  const int before = grid->height();
+  window.resize(window.width(), window.height() + 300);
+  QApplication::processEvents();
+  EXPECT_EQ(grid->height(), before + 300);
+  EXPECT_LT(panel->geometry().bottom(), panel->parentWidget()->height()); // still in view
+}
+
+// Alt+A presses "&Aceptar" (the menu takes Alt+R), Return presses the focused button, F10 opens
+// the menu, and "Acerca de" tells the version.
+TEST_F(HostWindowDuringARun, TheKeysPressTheFormsButtonsAndTheAboutBoxTellsTheVersion) {
+  tarvel::HostWindow window(
+      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* form = window.findChild<TFrmFormaProcesos*>(QStringLiteral("FrmNmDalvo"));
+  ASSERT_NE(form, nullptr);
+  QSignalSpy accepted(form->BitBtnAcepta, &QPushButton::clicked);
+  QSignalSpy queried(form->QSDBQbe1, &QPushButton::clicked);
+  form->findChild<QLineEdit*>(QStringLiteral("EdFechaInicial"))->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTest::qWait(200); // a mnemonic's click is animated too
+  EXPECT_EQ(accepted.count(), 1);
+  EXPECT_TRUE(window.menuBar()->activeAction() == nullptr);
+  form->QSDBQbe1->setFocus();
+  QTest::keyClick(form->QSDBQbe1, Qt::Key_Return);
+  QTest::qWait(200); // the click is animated
+  EXPECT_EQ(queried.count(), 1);
+  form->BitBtnAcepta->setFocus();
+  QTest::keyClick(form->BitBtnAcepta, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::qWait(200);
+  EXPECT_EQ(accepted.count(), 2);
+
+  QString about;
+  QTimer::singleShot(0, [&about] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box) {
+      about = box->text();
+      box->accept();
+    }
+  });
+  QAction* aboutAction = nullptr;
+  for (QAction* menu : window.menuBar()->actions())
+    for (QAction* a : menu->menu()->actions())
+      if (a->text() == QStringLiteral("&Acerca de Tarvel"))
+        aboutAction = a;
+  ASSERT_NE(aboutAction, nullptr);
+  aboutAction->trigger();
+  EXPECT_TRUE(about.contains(QStringLiteral("versión " TARVEL_VERSION))) << about.toStdString();
+}
+
+// After a delivered run the status bar says what the terminal prints, from the same code, until
+// the next query.
+TEST_F(HostWindowDuringARun, AfterARunTheStatusBarShowsTheTerminalsSummary) {
+  dialogs.confirmAnswer = vcl::ModalResult::Yes;
+  tarvel::HostWindow window(
+      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  window.show();
+  auto* form = window.findChild<TFrmFormaProcesos*>(QStringLiteral("FrmNmDalvo"));
+  ASSERT_NE(form, nullptr);
+  form->findChild<QLineEdit*>(QStringLiteral("EdFechaInicial"))->setText("01/03/2024");
+  form->findChild<QLineEdit*>(QStringLiteral("EdFechaFinal"))->setText("31/03/2024");
+  form->QSDBQbe1->click();
+  form->findChild<QLineEdit*>(QStringLiteral("EdTipDoc"))->setText("NOM");
+  form->findChild<QLineEdit*>(QStringLiteral("EdConDoc"))->setText("0001");
+  form->BitBtnAcepta->click();
+  QApplication::processEvents();
+  const QString file = *dialogs.savePath;
+  ASSERT_TRUE(QFile::exists(file)) << dialogs.messages.join(u'\n').toStdString();
+  const QString expected = tarvel::runSummaryLines(file, tarvel::summarizeInterfaceFile(file), 5)
+                               .join(QStringLiteral(" · "));
+  EXPECT_EQ(window.statusBar()->currentMessage(), expected);
+  EXPECT_TRUE(expected.contains(QStringLiteral("Movimientos marcados: 5")));
+  EXPECT_TRUE(expected.contains(QStringLiteral("Total débitos: 5.00")));
+  form->QSDBQbe1->click();
+  EXPECT_EQ(window.statusBar()->currentMessage(), QString());
+}
 
 TEST_F(HostWindowDuringARun, ClosingAsksAndStopsTheRunOnYes) {
   const struct {
@@ -91,3 +200,14 @@ TEST_F(HostWindowDuringARun, ClosingAsksAndStopsTheRunOnYes) {
 }
 
 } // namespace
+
+// The window's screen: 1280x900, offscreen, at a scale of 1.5.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREENS);
+  qputenv("QT_SCALE_FACTOR", "1.5");
+  return runTests(argc, argv, [&] {
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
+    return application;
+  });
+}

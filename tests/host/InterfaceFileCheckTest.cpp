@@ -5,8 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "host/tarvel/InterfaceFileCheck.h"
 #include "host/tarvel/RunLeftovers.h"
+#include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/FormatSettings.h"
 
 using namespace tarvel;
 
@@ -83,7 +89,75 @@ TEST(InterfaceFileCheck, AGoodFilePassesWithItsTotals) {
   EXPECT_EQ(check.totals.accounts.at(QStringLiteral("51050601")).debitCents, 123456);
   EXPECT_EQ(check.totals.accounts.at(QStringLiteral("25050501")).creditCents, -100000);
   EXPECT_FALSE(check.totals.balances());
-  EXPECT_TRUE(checkInterfaceFile(QByteArrayView()).wellFormed()); // no movements, no bytes
+}
+
+// The host never delivers a file without movements, so an empty one is no plan.
+TEST(InterfaceFileCheck, AnEmptyFileIsNotAPlan) {
+  const FileCheck check = checkInterfaceFile(QByteArrayView());
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems.front().text, QStringLiteral("el archivo está vacío"));
+  EXPECT_EQ(check.problems.front().field, QStringLiteral("inicio del archivo"));
+}
+
+// The file is read in blocks: a line, a UTF-8 sequence, a CR LF or a byte-order mark split over
+// two of them, and a line far longer than a block, give what the whole file gives.
+TEST(InterfaceFileCheck, TheFindingsDoNotDependOnWhereTheBlocksSplit) {
+  QByteArray longLine(200 * 1024, 'A');
+  for (qsizetype at = 1000; at + 4 < longLine.size(); at += 7919)
+    longLine.replace(at, 4, at % 2 ? "\xF0\x9F\x98\x80" : "\xC3\xA9\r\x81");
+  const QByteArray files[] = {
+      "\xEF\xBB\xBF" + goodFile(),
+      overwritten(2, 300, "\xE2\x82\xAC\xC3\xA9\x00\x81"),
+      goodFile() + longLine + "\r\n" + goodFile() + "\r",
+      longLine,
+  };
+  const auto same = [](const FileProblem& a, const FileProblem& b) {
+    return a.line == b.line && a.column == b.column && a.field == b.field && a.text == b.text;
+  };
+  for (const QByteArray& file : files) {
+    const FileCheck whole = checkInterfaceFile(QByteArrayView(file));
+    for (qsizetype block : {1, 2, 3, 5, 366, 367, 65536, 65539}) {
+      SCOPED_TRACE(block);
+      InterfaceFileChecker checker;
+      for (qsizetype at = 0; at < file.size(); at += block)
+        checker.feed(QByteArrayView(file).sliced(at, std::min(block, file.size() - at)));
+      const FileCheck split = checker.finish();
+      EXPECT_EQ(split.problemCount, whole.problemCount);
+      EXPECT_TRUE(std::ranges::equal(split.problems, whole.problems, same));
+      EXPECT_EQ(split.totals.lines, whole.totals.lines);
+      EXPECT_EQ(split.totals.debitCents, whole.totals.debitCents);
+    }
+  }
+}
+
+// A line past 2^31 bytes: its columns and its length are counted in 64 bits.
+TEST(InterfaceFileCheck, ColumnsOfAVeryLongLineAreCountedIn64Bits) {
+  const QByteArray block(1 << 20, 'A');
+  InterfaceFileChecker checker;
+  for (int i = 0; i < 2048; ++i)
+    checker.feed(block);
+  checker.feed("\xC3\xA9\r\n");
+  const FileCheck check = checker.finish();
+  ASSERT_EQ(check.problems.size(), 2u);
+  EXPECT_EQ(check.problems[0].column, (1LL << 31) + 1);
+  EXPECT_EQ(check.problems[0].text,
+            QStringLiteral("texto en UTF-8 ('é') en lugar de Windows-1252"));
+  EXPECT_EQ(check.problems[1].text,
+            QStringLiteral("la línea tiene 2147483650 bytes y debe tener 365"));
+}
+
+// Lines of as many accounts as lines, as a file of garbage has: the accounts past those kept
+// still count in the totals, in one row of their own.
+TEST(InterfaceFileCheck, AccountsPastThoseKeptCountTogether) {
+  QByteArray file;
+  const long long accounts = FileSummary::kKeptAccounts + 5;
+  for (long long i = 0; i < accounts; ++i)
+    file += line({{17, "05/03/2024"}, {27, QByteArray::number(i)}, {281, "1"}, {363, "1"}});
+  const FileCheck check = checkInterfaceFile(QByteArrayView(file));
+  EXPECT_EQ(check.totals.accounts.size(), size_t(FileSummary::kKeptAccounts));
+  EXPECT_EQ(check.totals.otherAccountLines, 5);
+  EXPECT_EQ(check.totals.otherAccounts.debitCents, 5);
+  EXPECT_EQ(check.totals.debitCents, accounts);
 }
 
 TEST(InterfaceFileCheck, EachFaultIsReportedAtItsLineAndColumnWithItsField) {
@@ -161,6 +235,46 @@ TEST(RunLeftovers, OnlyTheTargetsTemporaryNamesCountWithTheirLines) {
   EXPECT_EQ(found[0].path, dir.filePath(QStringLiteral("marzo.txt.tmp-a8Zk3Q")));
   EXPECT_EQ(found[0].lines, 2);
   EXPECT_TRUE(found[0].modified.isValid());
+}
+
+} // namespace
+
+namespace {
+
+// Amounts for people come out as the grid shows them (its display format "#,##0.00"), with
+// the user's separators, and exact past what a double holds; CSV keeps plain digits and ".".
+TEST(AmountText, PeopleReadTheGridsFormatAndProgramsPlainDigits) {
+  const struct {
+    long long cents;
+    const char* people;
+    const char* programs;
+  } cases[] = {
+      {0, "0.00", "0.00"},
+      {5, "0.05", "0.05"},
+      {-5, "-0.05", "-0.05"},
+      {99999, "999.99", "999.99"},
+      {100000, "1,000.00", "1000.00"},
+      {-123456789, "-1,234,567.89", "-1234567.89"},
+      {3718243865596, "37,182,438,655.96", "37182438655.96"},
+      {std::numeric_limits<long long>::min(), "-92,233,720,368,547,758.08",
+       "-92233720368547758.08"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.people);
+    EXPECT_EQ(readableAmount(c.cents), QString::fromLatin1(c.people));
+    EXPECT_EQ(centsText(c.cents), QString::fromLatin1(c.programs));
+    if (std::abs(static_cast<double>(c.cents)) < 1e15)
+      EXPECT_EQ(readableAmount(c.cents),
+                rtl::formatFloat(QStringLiteral("#,##0.00"), c.cents / 100.0));
+  }
+  rtl::FormatSettings& settings = rtl::formatSettings();
+  const rtl::FormatSettings before = settings;
+  settings.decimalSeparator = u',';
+  settings.thousandSeparator = u'.';
+  EXPECT_EQ(readableAmount(-123456789), QStringLiteral("-1.234.567,89"));
+  EXPECT_EQ(readableAmount(-123456789), rtl::formatFloat(QStringLiteral("#,##0.00"), -1234567.89));
+  EXPECT_EQ(centsText(-123456789), QStringLiteral("-1234567.89"));
+  settings = before;
 }
 
 } // namespace

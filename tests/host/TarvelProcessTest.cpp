@@ -192,8 +192,8 @@ TEST(TarvelExport, WritesTheFileSummarisesItAndMarksTheMovementsOnlyWhenAsked) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("Se genero correctamente el plano en la ruta: ") +
                            scene.output + QStringLiteral("\nArchivo: ") + scene.output +
-                           QStringLiteral("\nLíneas: 3\nTotal débitos: 1234.61\n"
-                                          "Total créditos: 1000.00\n"
+                           QStringLiteral("\nLíneas: 3\nTotal débitos: 1,234.61\n"
+                                          "Total créditos: 1,000.00\n"
                                           "Diferencia (débitos - créditos): 234.61\n"
                                           "Movimientos sin valor: 0 débitos, 0 créditos, "
                                           "0 sin naturaleza\n") +
@@ -386,10 +386,13 @@ protected:
       zeroCredits += credit && l.cents == 0;
       none += !debit && !credit;
     }
-    const auto money = [](long long c) {
+    const auto money = [](long long c) { // as a person reads it: thousands grouped
+      QString whole = QString::number(std::abs(c) / 100);
+      for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u',');
       return QStringLiteral("%1%2.%3")
           .arg(c < 0 ? "-" : "")
-          .arg(std::abs(c) / 100)
+          .arg(whole)
           .arg(std::abs(c) % 100, 2, 10, QChar(u'0'));
     };
     QString text = QStringLiteral("Líneas: %1\nTotal débitos: %2\nTotal créditos: %3\n"
@@ -400,11 +403,12 @@ protected:
                        .arg(zeroDebits)
                        .arg(zeroCredits)
                        .arg(none);
-    text += QStringLiteral("  COD_CUEN                     Débitos            Créditos\n");
+    text +=
+        QStringLiteral("  COD_CUEN                           Débitos                  Créditos\n");
     for (const auto& [account, sums] : accounts)
       text += QStringLiteral("  %1%2%3\n")
-                  .arg(account.leftJustified(16), money(sums.first).rightJustified(20),
-                       money(sums.second).rightJustified(20));
+                  .arg(account.leftJustified(16), money(sums.first).rightJustified(26),
+                       money(sums.second).rightJustified(26));
     return text;
   }
 
@@ -646,8 +650,8 @@ TEST(TarvelExport, TheSummaryCountsTheMovementsWithoutAnAmount) {
   scene.movement(dt(2024, 3, 8), "25050501", "", 40);
   const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1234.61\n"
-                                              "Total créditos: 1000.00\n"
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Líneas: 6\nTotal débitos: 1,234.61\n"
+                                              "Total créditos: 1,000.00\n"
                                               "Diferencia (débitos - créditos): 234.61\n"
                                               "Movimientos sin valor: 1 débitos, 1 créditos, "
                                               "1 sin naturaleza\nMovimientos marcados: 6\n")))
@@ -1040,7 +1044,7 @@ TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeT
     while (!terminal.screen.contains("(s/N)") && terminal.read()) {
     }
     ASSERT_TRUE(terminal.screen.contains("tiene 3 movimientos del 05/03/2024 al 31/03/2024 "
-                                         "(débitos 1234.61, créditos 1000.00)"))
+                                         "(débitos 1,234.61, créditos 1,000.00)"))
         << terminal.screen.toStdString();
     if (c.change)
       runs.scene.db.exec(QString::fromLatin1(c.change));
@@ -1149,7 +1153,7 @@ TEST_P(TarvelDelivery, ACommitOfUnknownOutcomeKeepsTheCompleteFileAndSaysSo) {
   else
     run =
         runTarvel(marchMarked(runs), runs.scene.dir.path(), failingSyncOf(QStringLiteral("-wal")));
-  EXPECT_EQ(run.exitCode, 7) << run.err.toStdString();
+  EXPECT_EQ(run.exitCode, 8) << run.err.toStdString();
   const QStringList left = QDir(runs.scene.dir.path()).entryList(QDir::Files | QDir::Hidden);
   ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^marzo\\.txt\\.tmp-[A-Za-z0-9]{6}$"))

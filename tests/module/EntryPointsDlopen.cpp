@@ -472,14 +472,20 @@ TEST_F(EntryPoints, FormHasItsComponentsInPlace) {
   EXPECT_EQ(child<QLineEdit>(form, "EdConDoc")->maxLength(), 4);
 }
 
-// The grid is anchored left, top and right; the criteria group is not.
+// The grid is anchored on every side, the button panel keeps its place under it; the criteria
+// group is not anchored.
 TEST_F(EntryPoints, GridWidensWithTheForm) {
   auto* form = formOf(loadW(0, connecting()));
   ASSERT_NE(form, nullptr);
   form->show();
   module().CambiarTamano(846, 620);
   QApplication::processEvents();
-  EXPECT_EQ(child<QWidget>(form, "DbgrNmDcmo")->geometry(), QRect(8, 96, 817, 264));
+  const QRect grid = child<QWidget>(form, "DbgrNmDcmo")->geometry();
+  EXPECT_EQ(grid.topLeft(), QPoint(8, 96));
+  EXPECT_EQ(grid.width(), 817);
+  auto* panel = child<QWidget>(form, "PnlOkCancel");
+  EXPECT_EQ(panel->y(), grid.bottom() + 1 + 24); // as designed: 360 and 384
+  EXPECT_EQ(panel->geometry().bottom() + 1 + 8, panel->parentWidget()->height());
   EXPECT_EQ(child<QWidget>(form, "GroupBox1")->width(), 617);
   module().CambiarTamano(646, 580);
   QApplication::processEvents();
