@@ -36,6 +36,15 @@ private:
 
 // Fails when the file cannot be read.
 FileSummary summarizeInterfaceFile(const QString& path);
+
+// What proves a file's content: the summary, and the SHA-256 and size of its bytes, from one
+// reading.
+struct FileFingerprint {
+  FileSummary summary;
+  QString sha256; // hexadecimal, lower case
+  long long bytes = 0;
+};
+FileFingerprint fingerprintInterfaceFile(const QString& path);
 // Cents as "1234.56" (with a minus sign when negative).
 QString centsText(long long cents);
 

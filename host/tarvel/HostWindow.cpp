@@ -110,6 +110,7 @@ void HostWindow::openModule(const LoadValues& values) {
   }
   values_ = values;
   recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
+  recorder_->watch(*form_);
   vcl::SetDialogProvider(recorder_.get());
   history_->setEnabled(true);
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours

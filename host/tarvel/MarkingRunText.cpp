@@ -4,24 +4,46 @@
 
 namespace tarvel {
 
-QStringList runColumnTitles(bool withFile) {
+namespace {
+
+// The fingerprint's digits a person compares at a glance.
+constexpr qsizetype kShortFingerprint = 12;
+
+QStringList fileCells(const appserver::DeliveredFile& file, FileColumns shown) {
+  if (file.name.isEmpty())
+    return {QStringLiteral("(no registrado)"), QString(), QString(), QString(), QString()};
+  if (file.sha256.isEmpty()) // recorded before the history kept what the file held
+    return {file.name, QString(), QString(), QString(), QString()};
+  return {file.name,
+          shown == FileColumns::Whole ? file.sha256 : file.sha256.left(kShortFingerprint),
+          QString::number(file.lines), centsText(file.debitCents), centsText(file.creditCents)};
+}
+
+} // namespace
+
+QStringList runColumnTitles(FileColumns file) {
   QStringList titles{QStringLiteral("Marca"),       QStringLiteral("Usuario"),
                      QStringLiteral("Desde"),       QStringLiteral("Hasta"),
                      QStringLiteral("Movimientos"), QStringLiteral("Débitos"),
                      QStringLiteral("Créditos")};
-  if (withFile)
-    titles << QStringLiteral("Archivo");
+  if (file != FileColumns::None)
+    titles << QStringLiteral("Archivo") << QStringLiteral("Huella") << QStringLiteral("Líneas")
+           << QStringLiteral("Débitos del archivo") << QStringLiteral("Créditos del archivo");
   return titles;
 }
 
-QStringList runCells(const appserver::MarkingRun& run, bool withFile) {
+QStringList runCells(const appserver::MarkingRun& run, FileColumns file) {
   QStringList cells{appserver::markStampText(run.stamp), run.user,
                     rtl::formatShortDate(run.firstDate), rtl::formatShortDate(run.lastDate),
                     QString::number(run.movements),      centsText(run.debitCents),
                     centsText(run.creditCents)};
-  if (withFile)
-    cells << (run.file.isEmpty() ? QStringLiteral("(no registrado)") : run.file);
+  if (file != FileColumns::None)
+    cells << fileCells(run.file, file);
   return cells;
+}
+
+bool numericRunColumn(qsizetype column) {
+  return (column >= 4 && column <= 6) || column >= 9;
 }
 
 QString undoPreview(const appserver::MarkingRun& run) {

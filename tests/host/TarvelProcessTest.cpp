@@ -2,11 +2,13 @@
 // made for the case, with no display; its exit code, what it prints, the file it leaves and the
 // movements' state afterwards. Exports first, then the history of marking runs and their undo.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -911,11 +913,15 @@ public:
     const QStringList onItsEngine = onEngine(args, scene.db); // before the environment is read
     return runTarvel(onItsEngine, scene.dir.path());
   }
-  Outcome exportMarked(const QString& output, const char* from, const char* to) {
+  QStringList markedArgs(const QString& output, const char* from, const char* to) {
     QStringList args = exportArgs(scene.db.path(), output);
     args[args.indexOf(QStringLiteral("--desde")) + 1] = QString::fromLatin1(from);
     args[args.indexOf(QStringLiteral("--hasta")) + 1] = QString::fromLatin1(to);
-    return tarvel(args << QStringLiteral("--marcar-generados"));
+    return onEngine(args << QStringLiteral("--marcar-generados"), scene.db);
+  }
+  Outcome exportMarked(const QString& output, const char* from, const char* to) {
+    const QStringList args = markedArgs(output, from, to); // before the environment is read
+    return runTarvel(args, scene.dir.path());
   }
   void exportBoth() {
     for (const auto& [output, from, to] : {std::tuple{march, "01/03/2024", "31/03/2024"},
@@ -953,6 +959,19 @@ QByteArray bytesOf(const QString& path) {
   return file.readAll();
 }
 
+QString sha256Of(const QString& path) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256).toHex());
+}
+
+// What historial --formato csv --archivo gives for a run's file: name, whole fingerprint, lines
+// and totals.
+QStringList fileCells(const QString& path, const char* lines, const char* debits,
+                      const char* credits) {
+  return {path, sha256Of(path), QString::fromLatin1(lines), QString::fromLatin1(debits),
+          QString::fromLatin1(credits)};
+}
+
 class TarvelHistory : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportMatches) {
@@ -960,17 +979,18 @@ TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportM
   runs.exportBoth();
   const QStringList history = runs.historyCsv();
   ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
-  EXPECT_EQ(history[0],
-            QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,Archivo"));
+  EXPECT_EQ(history[0], QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,"
+                                       "Archivo,Huella,Líneas,Débitos del archivo,Créditos del "
+                                       "archivo"));
   const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
-  EXPECT_EQ(aprilRun.mid(1),
-            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
-                         QStringLiteral("15/04/2024"), QStringLiteral("2"), QStringLiteral("4.50"),
-                         QStringLiteral("9.00"), runs.april}));
-  EXPECT_EQ(marchRun.mid(1),
-            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
-                         QStringLiteral("31/03/2024"), QStringLiteral("3"),
-                         QStringLiteral("1234.61"), QStringLiteral("1000.00"), runs.march}));
+  EXPECT_EQ(aprilRun.mid(1), QStringList({QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
+                                          QStringLiteral("15/04/2024"), QStringLiteral("2"),
+                                          QStringLiteral("4.50"), QStringLiteral("9.00")}) +
+                                 fileCells(runs.april, "2", "4.50", "9.00"));
+  EXPECT_EQ(marchRun.mid(1), QStringList({QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
+                                          QStringLiteral("31/03/2024"), QStringLiteral("3"),
+                                          QStringLiteral("1234.61"), QStringLiteral("1000.00")}) +
+                                 fileCells(runs.march, "3", "1234.61", "1000.00"));
   EXPECT_GT(aprilRun[0], marchRun[0]); // newest first
 
   const Outcome undo = runs.tarvel(runs.undoArgs(marchRun[0]) << QStringLiteral("--si"));
@@ -1032,6 +1052,39 @@ TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeT
     EXPECT_EQ(terminal.exitCode(), c.exitCode) << terminal.screen.toStdString();
     EXPECT_TRUE(terminal.screen.contains(c.said)) << terminal.screen.toStdString();
     EXPECT_EQ(states(runs.scene.db), before);
+  }
+}
+
+// Two marking runs of the same user on different months, each held for a while between its
+// marking and its delivery: April's starts once March's has marked, and is marked while March's
+// waits to deliver. Each run's file is recorded against that run alone.
+TEST_P(TarvelHistory, OverlappingRunsOfOneUserEachRecordTheirOwnFile) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    TwoRuns runs(GetParam());
+    const QStringList marchArgs = runs.markedArgs(runs.march, "01/03/2024", "31/03/2024");
+    const QStringList aprilArgs = runs.markedArgs(runs.april, "01/04/2024", "30/04/2024");
+    QProcessEnvironment env = tarvelEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_RENAME_PATH));
+    env.insert(QStringLiteral("SLOW_RENAME_TO"), QStringLiteral(".txt"));
+    env.insert(QStringLiteral("SLOW_RENAME_MS"), QStringLiteral("700"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    QProcess march, april;
+    start(march, marchArgs, runs.scene.dir.path(), env);
+    for (int i = 0; i < 6000 && generatedCount(runs.scene.db) < 4; ++i)
+      QThread::msleep(5);
+    ASSERT_EQ(generatedCount(runs.scene.db), 4); // March's three, and the one from before
+    start(april, aprilArgs, runs.scene.dir.path(), env);
+    for (QProcess* p : {&march, &april}) {
+      const Outcome run = finished(*p);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    const QStringList history = runs.historyCsv();
+    ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
+    const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
+    EXPECT_EQ(aprilRun.mid(7), fileCells(runs.april, "2", "4.50", "9.00"));
+    EXPECT_EQ(marchRun.mid(7), fileCells(runs.march, "3", "1234.61", "1000.00"));
   }
 }
 
