@@ -1088,6 +1088,53 @@ TEST_P(TarvelHistory, OverlappingRunsOfOneUserEachRecordTheirOwnFile) {
   }
 }
 
+// Listing the runs needs only read access: a database from before the history kept files, that
+// the one who lists may only read (a file of another user, a role that may only read). The runs
+// show without their files, and nothing is added to the database.
+TEST_P(TarvelHistory, ListingNeedsOnlyReadAccess) {
+  TwoRuns runs(GetParam());
+  runs.exportBoth();
+  TestDatabase& db = runs.scene.db;
+  db.exec(QStringLiteral("DROP TABLE TV_PLANO"));
+  const QStringList listing{QStringLiteral("historial"), QStringLiteral("--empresa"),
+                            QStringLiteral("1"),         QStringLiteral("--archivo"),
+                            QStringLiteral("--formato"), QStringLiteral("csv")};
+  Outcome listed;
+  if (GetParam() == Engine::Sqlite) {
+    ASSERT_TRUE(
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(db.path()).absolutePath(), open));
+    QProcess reader; // as a user who may read the file and not write it
+    reader.setProcessEnvironment(tarvelEnvironment());
+    reader.start(QStringLiteral("runuser"),
+                 QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                             QStringLiteral(TARVEL_PATH)} +
+                     listing + QStringList{QStringLiteral("--db"), db.path()});
+    ASSERT_TRUE(reader.waitForStarted());
+    listed = finished(reader);
+  } else {
+    const appserver::ConnectionValues c =
+        PostgresServer::instance().readOnlyValues(db.connectionValues().alias);
+    QProcessEnvironment env = tarvelEnvironment();
+    env.insert(QStringLiteral("TARVEL_CLAVE"), c.password);
+    listed = runTarvel(listing + QStringList{QStringLiteral("--servidor"), c.server,
+                                             QStringLiteral("--base"), c.alias,
+                                             QStringLiteral("--usuario"), c.user},
+                       runs.scene.dir.path(), env);
+  }
+  EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  const QStringList rows = listed.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 3) << listed.out.toStdString();
+  for (const QString& run : rows.mid(1))
+    EXPECT_TRUE(run.endsWith(QStringLiteral(",(no registrado),,,,"))) << run.toStdString();
+  const char* const table = GetParam() == Engine::Sqlite
+                                ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'TV_PLANO'"
+                                : "SELECT COUNT(*) FROM pg_class WHERE relname = 'tv_plano'";
+  EXPECT_EQ(db.scalar(QString::fromLatin1(table)).toInt64(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelHistory, bothEngines(), engineName);
 
 } // namespace

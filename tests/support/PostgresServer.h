@@ -31,6 +31,9 @@ public:
   QString user() const { return QStringLiteral("tarvel_prueba"); }
   const QString& password() const { return password_; }
   appserver::ConnectionValues connectionValues(const QString& database) const;
+  // A role of this test program that may only read the database's tables, as a department's
+  // auditors have; it logs in with the test role's password.
+  appserver::ConnectionValues readOnlyValues(const QString& database);
 
 private:
   enum class Lifetime { Process, Run };
@@ -51,4 +54,5 @@ private:
   QProcess postmaster_;
   std::unique_ptr<appserver::Database> admin_;
   int databases_ = 0;
+  bool readerCreated_ = false;
 };
