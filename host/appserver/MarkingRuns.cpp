@@ -64,9 +64,10 @@ const QString kRecordFile = QStringLiteral(
     "AND F.ACT_HORA = NM_NCMOV.ACT_HORA AND F.ACT_USUA = NM_NCMOV.ACT_USUA) "
     "GROUP BY COD_EMPR, ACT_HORA, ACT_USUA");
 
-const QString kRecordedFiles = QStringLiteral(
-    "SELECT COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH, HUE_ARCH, TAM_ARCH, LIN_ARCH, DEB_ARCH, "
-    "CRE_ARCH FROM TV_PLANO ORDER BY ACT_HORA DESC, COD_EMPR, ACT_USUA");
+// %1: the file's columns that the database has, as the summary reads them.
+const QString kRecordedFiles =
+    QStringLiteral("SELECT F.COD_EMPR, F.ACT_HORA, F.ACT_USUA, %1 FROM TV_PLANO F "
+                   "ORDER BY F.ACT_HORA DESC, F.COD_EMPR, F.ACT_USUA");
 
 // Binds values to the marks in order of appearance.
 Statement& prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
@@ -192,17 +193,28 @@ QStringList MarkingRuns::fileColumns() {
   return columns;
 }
 
-std::vector<MarkingRun> MarkingRuns::read(const QString& condition,
-                                          const rtl::VariantArray& values) {
-  const QStringList present = fileColumns();
+namespace {
+
+// The file's columns of a query over the files' table as F: those the database lacks read as
+// NULL; `aggregate` wraps each one that it has.
+QString fileSelection(const QStringList& present, const QString& aggregate) {
   QStringList file;
   for (const char* column : kFileColumns)
     file << (present.contains(QLatin1String(column))
-                 ? QStringLiteral("MAX(F.%1)").arg(QLatin1String(column))
+                 ? aggregate.arg(QStringLiteral("F.") + QLatin1String(column))
                  : QStringLiteral("NULL"));
+  return file.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::vector<MarkingRun> MarkingRuns::read(const QString& condition,
+                                          const rtl::VariantArray& values) {
+  const QStringList present = fileColumns();
   const QString join = present.isEmpty() ? QString() : kFileJoin;
-  Statement& stmt =
-      prepared(db_, kRunSummary.arg(file.join(QStringLiteral(", ")), join, condition), values);
+  Statement& stmt = prepared(
+      db_, kRunSummary.arg(fileSelection(present, QStringLiteral("MAX(%1)")), join, condition),
+      values);
   const int company = static_cast<int>(values.front().toInt64());
   std::vector<MarkingRun> runs;
   eachRow(stmt, [&](const Statement& s) { runs.push_back(runOf(s, company)); });
@@ -291,13 +303,14 @@ void MarkingRuns::recordFile(const QString& user, rtl::TDateTime stamp, const De
 
 std::vector<RecordedFile> MarkingRuns::recordedFiles() {
   const QStringList present = fileColumns();
-  if (!present.contains(QLatin1String("HUE_ARCH")))
-    return {}; // no file was recorded with its fingerprint
+  if (present.isEmpty())
+    return {};
   std::vector<RecordedFile> files;
-  eachRow(db_.prepare(kRecordedFiles), [&](const Statement& s) {
-    files.push_back({static_cast<int>(s.value(0).toInt64()), dateTimeOf(s.value(1)),
-                     s.value(2).toString(), fileOf(s, 3)});
-  });
+  eachRow(db_.prepare(kRecordedFiles.arg(fileSelection(present, QStringLiteral("%1")))),
+          [&](const Statement& s) {
+            files.push_back({static_cast<int>(s.value(0).toInt64()), dateTimeOf(s.value(1)),
+                             s.value(2).toString(), fileOf(s, 3)});
+          });
   return files;
 }
 

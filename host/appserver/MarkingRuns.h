@@ -71,7 +71,8 @@ public:
   // whose movements it marked; a run already recorded keeps its first file.
   void recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file);
 
-  // Every file recorded, newest run first.
+  // Every file recorded, newest run first (those recorded before fingerprints were kept
+  // without one).
   std::vector<RecordedFile> recordedFiles();
 
 private:

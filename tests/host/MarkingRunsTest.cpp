@@ -301,7 +301,12 @@ TEST_P(MarkingRuns, AnOlderDatabaseListsAsItIsAndGetsTheTableAndColumnsWhenAFile
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0].file.name, withTable ? QStringLiteral("/abril.txt") : QString());
     EXPECT_EQ(listed[0].file.sha256, QString());
-    EXPECT_TRUE(runs.recordedFiles().empty());
+    const auto before = runs.recordedFiles();
+    ASSERT_EQ(before.size(), withTable ? 1u : 0u);
+    if (withTable) {
+      EXPECT_EQ(before[0].file.name, QStringLiteral("/abril.txt"));
+      EXPECT_EQ(before[0].file.sha256, QString());
+    }
 
     runs.recordFile(QStringLiteral("PRUEBAS"), kFirst,
                     {QStringLiteral("/marzo.txt"), QStringLiteral("0f").repeated(32), 9, 3, 2, 1});
