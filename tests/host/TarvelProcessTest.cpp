@@ -1135,6 +1135,88 @@ TEST_P(TarvelHistory, ListingNeedsOnlyReadAccess) {
   EXPECT_EQ(db.scalar(QString::fromLatin1(table)).toInt64(), 0);
 }
 
+// verificar with the history: the delivered file is found with its run; the same name with one
+// byte changed, and a file no run delivered, are not the delivered file (7).
+TEST_P(TarvelHistory, VerificarNamesTheRunThatDeliveredTheFileAndRefusesAnyOther) {
+  TwoRuns runs(GetParam());
+  runs.exportBoth();
+  const QString stamp = runs.historyCsv().last().section(u',', 0, 0);
+  const auto verify = [&](const QString& file) {
+    return runs.tarvel(
+        {QStringLiteral("verificar"), file, QStringLiteral("--db"), runs.scene.db.path()});
+  };
+  const Outcome delivered = verify(runs.march);
+  EXPECT_EQ(delivered.exitCode, 5) << delivered.err.toStdString(); // March does not balance
+  EXPECT_TRUE(delivered.out.contains(
+      QStringLiteral("\nHuella (SHA-256): %1\nLo entregó la ejecución de la empresa 1, marca %2, "
+                     "usuario PRUEBAS: 3 movimientos del 05/03/2024 al 31/03/2024.\n")
+          .arg(sha256Of(runs.march), stamp)))
+      << delivered.out.toStdString();
+  EXPECT_EQ(runTarvel({QStringLiteral("verificar"), runs.march}, runs.scene.dir.path()).exitCode,
+            5); // without a database, as ever
+
+  QByteArray bytes = bytesOf(runs.march);
+  bytes[300] = bytes[300] == 'X' ? 'Y' : 'X'; // in the description: still well formed
+  QTemporaryDir elsewhere;
+  const QString changed = elsewhere.filePath(QStringLiteral("marzo.txt"));
+  const QString unknown = elsewhere.filePath(QStringLiteral("otro.txt"));
+  for (const QString& path : {changed, unknown}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  const Outcome modified = verify(changed);
+  EXPECT_EQ(modified.exitCode, 7) << modified.out.toStdString();
+  EXPECT_TRUE(modified.out.contains(
+      QStringLiteral("\nLa ejecución de la empresa 1, marca %1, usuario PRUEBAS entregó %2 con "
+                     "otra huella (%3): el archivo fue modificado después de la entrega, o es de "
+                     "otra ejecución.\n")
+          .arg(stamp, runs.march, sha256Of(runs.march).left(12))))
+      << modified.out.toStdString();
+  const Outcome none = verify(unknown);
+  EXPECT_EQ(none.exitCode, 7);
+  EXPECT_TRUE(none.out.endsWith(QStringLiteral("\nNinguna ejecución registrada entregó este "
+                                               "archivo.\n")))
+      << none.out.toStdString();
+}
+
+// The same movements give the same bytes on both engines, whatever order the rows lie in, and
+// an undone run exported again gives its recorded file back after the rows have moved.
+TEST(TarvelDelivery, TheSameMovementsGiveTheSameFileOnBothEnginesAndAfterAnUndo) {
+  std::map<Engine, QByteArray> files;
+  for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+    SCOPED_TRACE(engine == Engine::Sqlite ? "Sqlite" : "Postgres");
+    TwoRuns runs(engine);
+    TestDatabase& db = runs.scene.db;
+    // Inserted out of date order, several at one moment, and some rewritten: the server engine's
+    // rows lie in an order of their own.
+    for (int i = 0; i < 600; ++i)
+      runs.scene.movement(dt(2024, 3, 1 + (i * 7) % 31, (i * 5) % 3), "51050601", i % 3 ? "D" : "C",
+                          1 + i);
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_IPRO = COD_IPRO WHERE MOD(ID_MOVI, 4) = 0"));
+    const Outcome first = runs.exportMarked(runs.march, "01/03/2024", "31/03/2024");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    files[engine] = bytesOf(runs.march);
+    const QStringList run = runs.historyCsv().last().split(u',');
+    ASSERT_EQ(run[8], sha256Of(runs.march));
+
+    const Outcome undo = runs.tarvel(runs.undoArgs(run[0]) << QStringLiteral("--si"));
+    ASSERT_EQ(undo.exitCode, 0) << undo.err.toStdString();
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = VAL_TRAN + 1 WHERE FEC_PROC >= :A"),
+            {dt(2024, 4, 1)}); // rows outside the range
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_IPRO = COD_IPRO WHERE MOD(ID_MOVI, 3) = 0"));
+    db.exec(QString::fromLatin1(engine == Engine::Sqlite ? "VACUUM" : "VACUUM FULL NM_NCMOV"));
+    const QString again = runs.scene.dir.filePath(QStringLiteral("marzo-otra-vez.txt"));
+    ASSERT_EQ(runs.exportMarked(again, "01/03/2024", "31/03/2024").exitCode, 0);
+    EXPECT_EQ(sha256Of(again), run[8]);
+    const Outcome found = runs.tarvel(
+        {QStringLiteral("verificar"), again, QStringLiteral("--db"), runs.scene.db.path()});
+    EXPECT_EQ(found.out.count(QStringLiteral("Lo entregó la ejecución de la empresa 1")), 2)
+        << found.out.toStdString(); // the undone run and the new one
+  }
+  EXPECT_EQ(files[Engine::Sqlite].size(), 603 * kLineBytes);
+  EXPECT_TRUE(files[Engine::Sqlite] == files[Engine::Postgres]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelHistory, bothEngines(), engineName);
 
 } // namespace
