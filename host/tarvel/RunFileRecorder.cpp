@@ -34,9 +34,13 @@ void RunFileRecorder::watch(QWidget& form) {
 
 void RunFileRecorder::committed(const QStringList& parameters, const rtl::VariantArray& values) {
   const qsizetype stamp = parameters.indexOf(kStamp), user = parameters.indexOf(kUser);
-  if (stamp >= 0 && user >= 0)
-    marking_ = Marking{values[static_cast<size_t>(stamp)].toDouble(),
-                       values[static_cast<size_t>(user)].toString()};
+  if (stamp < 0 || user < 0)
+    return;
+  // Told from inside the server's call: nothing here may fail it after its commit.
+  const rtl::Variant& when = values[static_cast<size_t>(stamp)];
+  const QString* who = values[static_cast<size_t>(user)].text();
+  if (when.kind() == rtl::VarKind::Date && who)
+    marking_ = Marking{when.toDouble(), *who};
 }
 
 vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
