@@ -69,6 +69,17 @@ const QString kRecordedFiles =
     QStringLiteral("SELECT F.COD_EMPR, F.ACT_HORA, F.ACT_USUA, %1 FROM TV_PLANO F "
                    "ORDER BY F.ACT_HORA DESC, F.COD_EMPR, F.ACT_USUA");
 
+// The file's columns of a query over the files' table as F: those the database lacks read as
+// NULL; `aggregate` wraps each one that it has.
+QString fileSelection(const QStringList& present, const QString& aggregate) {
+  QStringList file;
+  for (const char* column : kFileColumns)
+    file << (present.contains(QLatin1String(column))
+                 ? aggregate.arg(QStringLiteral("F.") + QLatin1String(column))
+                 : QStringLiteral("NULL"));
+  return file.join(QStringLiteral(", "));
+}
+
 // Binds values to the marks in order of appearance.
 Statement& prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
   Statement& stmt = db.prepare(sql);
@@ -192,21 +203,6 @@ QStringList MarkingRuns::fileColumns() {
   eachRow(stmt, [&](const Statement& s) { columns << s.value(0).toString(); });
   return columns;
 }
-
-namespace {
-
-// The file's columns of a query over the files' table as F: those the database lacks read as
-// NULL; `aggregate` wraps each one that it has.
-QString fileSelection(const QStringList& present, const QString& aggregate) {
-  QStringList file;
-  for (const char* column : kFileColumns)
-    file << (present.contains(QLatin1String(column))
-                 ? aggregate.arg(QStringLiteral("F.") + QLatin1String(column))
-                 : QStringLiteral("NULL"));
-  return file.join(QStringLiteral(", "));
-}
-
-} // namespace
 
 std::vector<MarkingRun> MarkingRuns::read(const QString& condition,
                                           const rtl::VariantArray& values) {
