@@ -124,16 +124,20 @@ DeliveredFile fileOf(const Statement& s, int first) {
   return file;
 }
 
-// Calls `row` for each row of the statement, and leaves it ready to run again.
-template <typename F> void eachRow(Statement& stmt, F row) {
+// Calls `row` for each row of the statement, leaves it ready to run again, and gives how many
+// rows it changed.
+template <typename F> long long eachRow(Statement& stmt, F row) {
+  long long changed = 0;
   try {
     while (stmt.next())
       row(stmt);
+    changed = stmt.rowsAffected();
   } catch (...) {
     stmt.reset();
     throw;
   }
   stmt.reset();
+  return changed;
 }
 
 MarkingRun runOf(const Statement& s, int company) {
@@ -293,7 +297,11 @@ void MarkingRuns::recordFile(const QString& user, rtl::TDateTime stamp, const De
       {rtl::Variant(file.name), rtl::Variant(file.sha256), rtl::Variant::int64(file.bytes),
        rtl::Variant::int64(file.lines), rtl::Variant::int64(file.debitCents),
        rtl::Variant::int64(file.creditCents), rtl::Variant::date(stamp), rtl::Variant(user)});
-  eachRow(stmt, [](const Statement&) {});
+  if (eachRow(stmt, [](const Statement&) {}) == 0)
+    throw rtl::Exception(
+        QStringLiteral("la marca %1 del usuario %2 ya tiene un archivo registrado, o ningún "
+                       "movimiento generado la conserva")
+            .arg(markStampText(stamp), user));
   tx.commit();
 }
 

@@ -68,7 +68,9 @@ public:
   long long undo(int company, const MarkingRun& shown, const QString& user, rtl::TDateTime when);
 
   // Remembers the file that the run of `user` with exactly this stamp wrote, for every company
-  // whose movements it marked; a run already recorded keeps its first file.
+  // whose movements it marked. Fails, recording nothing, when no generated movement carries the
+  // stamp, or when a file is recorded for it already: two runs of one user stamped in the same
+  // millisecond share one mark, and the history cannot tell their files apart.
   void recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file);
 
   // Every file recorded, newest run first (those recorded before fingerprints were kept

@@ -237,7 +237,7 @@ TEST_P(MarkingRuns, TheStampAsPrintedFindsItsRunWhateverItsMilliseconds) {
 }
 
 // A run's file is recorded against exactly its stamp and user, even beside a run of the same
-// user a millisecond later; once per company it marked; a second recording keeps the first.
+// user a millisecond later; once per company it marked; a second recording is refused.
 TEST_P(MarkingRuns, TheFileOfARunIsRecordedAgainstItsOwnStampOnlyWithItsFingerprint) {
   Scene scene(GetParam());
   const rtl::TDateTime nextMillisecond = kFirst + rtl::encodeTime(0, 0, 0, 1);
@@ -250,9 +250,20 @@ TEST_P(MarkingRuns, TheFileOfARunIsRecordedAgainstItsOwnStampOnlyWithItsFingerpr
                                        123461,
                                        100000};
   runs.recordFile(QStringLiteral("PRUEBAS"), kFirst, march);
-  runs.recordFile(
-      QStringLiteral("PRUEBAS"), kFirst,
-      {QStringLiteral("/datos/otra vez.txt"), QStringLiteral("cd34").repeated(16), 1, 1, 1, 1});
+  // A second file for the same mark (two runs stamped in one millisecond) is refused, as is a
+  // mark that no generated movement carries.
+  for (const rtl::TDateTime stamp : {kFirst, kFirst + rtl::encodeTime(0, 0, 0, 2)}) {
+    try {
+      runs.recordFile(
+          QStringLiteral("PRUEBAS"), stamp,
+          {QStringLiteral("/datos/otra vez.txt"), QStringLiteral("cd34").repeated(16), 1, 1, 1, 1});
+      ADD_FAILURE() << "recorded";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("la marca %1 del usuario PRUEBAS ya tiene un archivo "
+                                            "registrado, o ningún movimiento generado la conserva")
+                                 .arg(appserver::markStampText(stamp)));
+    }
+  }
   const auto listed = runs.list(1);
   ASSERT_EQ(listed.size(), 4u);
   EXPECT_EQ(listed[0].file.name, QString());           // April's
