@@ -1213,7 +1213,7 @@ TEST_P(TarvelHistory, VerificarNamesTheRunThatDeliveredTheFileAndRefusesAnyOther
 
 // The same movements give the same bytes on both engines, whatever order the rows lie in, and
 // an undone run exported again gives its recorded file back after the rows have moved.
-TEST(TarvelDelivery, TheSameMovementsGiveTheSameFileOnBothEnginesAndAfterAnUndo) {
+TEST(TarvelSameFile, TheSameMovementsGiveTheSameFileOnBothEnginesAndAfterAnUndo) {
   std::map<Engine, QByteArray> files;
   for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
     SCOPED_TRACE(engine == Engine::Sqlite ? "Sqlite" : "Postgres");
@@ -1402,7 +1402,7 @@ TEST_P(TarvelDelivery, AFailureAfterTheRenameIsAWarningOfASuccessfulRun) {
             QStringList{QStringLiteral("marzo.txt")});
   EXPECT_EQ(generatedCount(runs.scene.db), 4);
   const QStringList history = runs.historyCsv();
-  EXPECT_TRUE(history.last().endsWith(runs.march)) << history.join(u'\n').toStdString();
+  EXPECT_EQ(history.last().section(u',', 7, 7), runs.march) << history.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelDelivery, bothEngines(), engineName);
