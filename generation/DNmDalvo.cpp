@@ -79,7 +79,8 @@ SClientDataSet* makeQryNmNcmov(QObject* owner) {
               QStringLiteral("  VAL_BASE, VAL_TRAN, OBS_ERVA, "), QStringLiteral("  EST_MOVI"),
               QStringLiteral("FROM NM_NCMOV"), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
               QStringLiteral("  AND FEC_PROC >= :FECINIC"),
-              QStringLiteral("  AND FEC_PROC < :FECFINA"), QStringLiteral("  AND EST_MOVI = 'P'")});
+              QStringLiteral("  AND FEC_PROC < :FECFINA"), QStringLiteral("  AND EST_MOVI = 'P'"),
+              QStringLiteral("ORDER BY FEC_PROC, ID_MOVI")});
   // FECFINA is the midnight that ends the range's last day, so a movement of that day with a
   // time of day is in it (the form gives whole days).
   for (int i = 0; i < ds->Params().Count(); ++i) {

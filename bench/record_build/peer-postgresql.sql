@@ -79,4 +79,5 @@ SELECT
   || CASE WHEN rtrim(NAT_TRAN) = 'C' THEN lpad(AMOUNT, 17) ELSE repeat(' ', 17) END
   || rpad(btrim(COALESCE(NAME, rtrim(OBS_ERVA)), E' \t\n\r') || ' ' || to_char(FEC_PROC, 'YYYY-MM'), 64)
   || '1  ' || chr(13)
-FROM rec;
+FROM rec
+ORDER BY FEC_PROC, ID_MOVI;

@@ -84,4 +84,5 @@ SELECT
   || printf('%!-64.64s', trim(COALESCE(NAME, rtrim(OBS_ERVA)), char(32, 9, 10, 13)) || ' '
                          || strftime('%Y-%m', FEC_PROC))
   || '1  '
-FROM rec;
+FROM rec
+ORDER BY FEC_PROC, ID_MOVI;

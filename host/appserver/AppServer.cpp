@@ -187,6 +187,8 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
   if (check)
     check->verifyChanged(changed);
   tx.commit();
+  if (OnCommitted)
+    OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));
 }
 
 } // namespace appserver

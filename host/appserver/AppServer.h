@@ -44,6 +44,9 @@ public:
   // Told of every request answered: the provider's name in lower case, or "ejecutarsql" for
   // the remote method. Empty unless something watches the server.
   std::function<void(const QString& request)> OnRequest;
+  // Told of every statement the remote method committed: its parameters' names and the values
+  // bound to them, in the same order. Empty unless something watches the server.
+  std::function<void(const QStringList& parameters, const rtl::VariantArray& values)> OnCommitted;
 
   Database& database() { return *database_; }
 

@@ -9,30 +9,84 @@ namespace appserver {
 
 namespace {
 
-// One row per run; the amounts in cents, as the file carries them.
+// One row per run; the amounts in cents, as the file carries them. %1 reads the run's file from
+// the files' table that %2 joins, where the database has it.
 const QString kRunSummary =
     QStringLiteral("SELECT M.ACT_HORA, M.ACT_USUA, MIN(M.FEC_PROC), MAX(M.FEC_PROC), COUNT(*), "
                    "SUM(CASE WHEN M.NAT_TRAN = 'D' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
                    "SUM(CASE WHEN M.NAT_TRAN = 'C' THEN ROUND(M.VAL_TRAN * 100) ELSE 0 END), "
-                   "SUM(CASE WHEN M.EST_MOVI = 'G' THEN 0 ELSE 1 END), MAX(F.NOM_ARCH) "
-                   "FROM NM_NCMOV M LEFT JOIN TV_PLANO F ON F.COD_EMPR = M.COD_EMPR "
-                   "AND F.ACT_HORA = M.ACT_HORA AND F.ACT_USUA = M.ACT_USUA "
-                   "WHERE M.COD_EMPR = :CODEMPR AND M.ACT_ESTA = 'M' AND M.ACT_HORA IS NOT NULL %1 "
+                   "SUM(CASE WHEN M.EST_MOVI = 'G' THEN 0 ELSE 1 END), %1 FROM NM_NCMOV M %2 "
+                   "WHERE M.COD_EMPR = :CODEMPR AND M.ACT_ESTA = 'M' AND M.ACT_HORA IS NOT NULL %3 "
                    "GROUP BY M.ACT_HORA, M.ACT_USUA ORDER BY M.ACT_HORA DESC, M.ACT_USUA");
+
+const QString kFileJoin =
+    QStringLiteral("LEFT JOIN TV_PLANO F ON F.COD_EMPR = M.COD_EMPR AND F.ACT_HORA = M.ACT_HORA "
+                   "AND F.ACT_USUA = M.ACT_USUA");
+
+// The files' table's columns that describe the file, in the order runOf reads them.
+const char* const kFileColumns[] = {"NOM_ARCH", "HUE_ARCH", "TAM_ARCH",
+                                    "LIN_ARCH", "DEB_ARCH", "CRE_ARCH"};
+
+// The file's fingerprint came after the table: a database gets these the first time a file is
+// recorded.
+struct AddedColumn {
+  const char* name;
+  const char* definition;
+};
+const AddedColumn kFingerprintColumns[] = {{"HUE_ARCH", "CHAR(64) NOT NULL DEFAULT ''"},
+                                           {"TAM_ARCH", "BIGINT NOT NULL DEFAULT 0"},
+                                           {"LIN_ARCH", "BIGINT NOT NULL DEFAULT 0"},
+                                           {"DEB_ARCH", "BIGINT NOT NULL DEFAULT 0"},
+                                           {"CRE_ARCH", "BIGINT NOT NULL DEFAULT 0"}};
+
+// The columns of the files' table, from the engine's catalogue: reading it needs no write access
+// and no table.
+const QString kSqliteFileColumns =
+    QStringLiteral("SELECT UPPER(name) FROM pragma_table_info('TV_PLANO')");
+const QString kPostgresFileColumns =
+    QStringLiteral("SELECT UPPER(attname) FROM pg_attribute WHERE attrelid = "
+                   "to_regclass('tv_plano') AND attnum > 0 AND NOT attisdropped");
 
 const QString kUndo = QStringLiteral(
     "UPDATE NM_NCMOV SET EST_MOVI = 'P', ACT_HORA = :P_ACT_HORA, ACT_USUA = :P_ACT_USUA, "
     "ACT_ESTA = 'M' WHERE COD_EMPR = :CODEMPR AND ACT_HORA = :MARCA AND ACT_USUA = :USUARIO "
     "AND ACT_ESTA = 'M' AND EST_MOVI = 'G'");
 
-// The file of each run that the host saw written; its key is the run's.
+// The file of the run with exactly this stamp and user, once for each company it marked; its
+// key is the run's. The numbers are cast so that the server engine types them as its columns.
 const QString kRecordFile = QStringLiteral(
-    "INSERT INTO TV_PLANO (COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH) "
-    "SELECT DISTINCT COD_EMPR, ACT_HORA, ACT_USUA, :NOM_ARCH FROM NM_NCMOV "
-    "WHERE ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G' "
-    "AND ACT_HORA >= :DESDE AND ACT_HORA <= :HASTA AND NOT EXISTS (SELECT 1 FROM TV_PLANO F "
-    "WHERE F.COD_EMPR = NM_NCMOV.COD_EMPR AND F.ACT_HORA = NM_NCMOV.ACT_HORA "
-    "AND F.ACT_USUA = NM_NCMOV.ACT_USUA)");
+    "INSERT INTO TV_PLANO (COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH, HUE_ARCH, TAM_ARCH, LIN_ARCH, "
+    "DEB_ARCH, CRE_ARCH) SELECT COD_EMPR, ACT_HORA, ACT_USUA, :NOM_ARCH, :HUE_ARCH, "
+    "CAST(:TAM_ARCH AS BIGINT), CAST(:LIN_ARCH AS BIGINT), CAST(:DEB_ARCH AS BIGINT), "
+    "CAST(:CRE_ARCH AS BIGINT) FROM NM_NCMOV "
+    "WHERE ACT_HORA = :MARCA AND ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G' "
+    "AND NOT EXISTS (SELECT 1 FROM TV_PLANO F WHERE F.COD_EMPR = NM_NCMOV.COD_EMPR "
+    "AND F.ACT_HORA = NM_NCMOV.ACT_HORA AND F.ACT_USUA = NM_NCMOV.ACT_USUA) "
+    "GROUP BY COD_EMPR, ACT_HORA, ACT_USUA");
+
+// %1: the file's columns that the database has, as the summary reads them.
+const QString kRecordedFiles =
+    QStringLiteral("SELECT F.COD_EMPR, F.ACT_HORA, F.ACT_USUA, %1 FROM TV_PLANO F "
+                   "ORDER BY F.ACT_HORA DESC, F.COD_EMPR, F.ACT_USUA");
+
+// The file's columns of a query over the files' table as F: those the database lacks read as
+// NULL; `aggregate` wraps each one that it has.
+// The size, lines and totals come as doubles: the data layer's whole numbers have 32 bits, which
+// a month's totals in cents pass, and a double holds them exactly up to 2^53.
+QString fileSelection(const QStringList& present, const QString& aggregate) {
+  QStringList file;
+  for (const char* column : kFileColumns) {
+    const QLatin1String name(column);
+    const QString value = aggregate.arg(QStringLiteral("F.") + name);
+    if (!present.contains(name))
+      file << QStringLiteral("NULL");
+    else if (name == QLatin1String("NOM_ARCH") || name == QLatin1String("HUE_ARCH"))
+      file << value;
+    else
+      file << QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(value);
+  }
+  return file.join(QStringLiteral(", "));
+}
 
 // Binds values to the marks in order of appearance.
 ScopedStatement prepared(Database& db, const QString& sql, const rtl::VariantArray& values) {
@@ -57,11 +111,38 @@ rtl::TDateTime dateTimeOf(const rtl::Variant& v) {
 }
 
 long long wholeOf(const rtl::Variant& v) {
-  return v.isEmptyOrNull() ? 0 : std::llround(v.toDouble());
+  if (v.isEmptyOrNull())
+    return 0;
+  return v.isInteger() ? v.toInt64() : std::llround(v.toDouble());
 }
 
-MarkingRun runOf(const Statement& s) {
+QString textOf(const rtl::Variant& v) {
+  return v.isEmptyOrNull() ? QString() : v.toString();
+}
+
+// The file's columns from `first` on, as kFileColumns lists them.
+DeliveredFile fileOf(const Statement& s, int first) {
+  DeliveredFile file;
+  file.name = textOf(s.value(first));
+  file.sha256 = textOf(s.value(first + 1));
+  file.bytes = wholeOf(s.value(first + 2));
+  file.lines = wholeOf(s.value(first + 3));
+  file.debitCents = wholeOf(s.value(first + 4));
+  file.creditCents = wholeOf(s.value(first + 5));
+  return file;
+}
+
+// Calls `row` for each row of the statement and gives how many rows it changed; the handle
+// leaves the statement ready to run again.
+template <typename F> long long eachRow(const ScopedStatement& stmt, F row) {
+  while (stmt->next())
+    row(*stmt);
+  return stmt->rowsAffected();
+}
+
+MarkingRun runOf(const Statement& s, int company) {
   MarkingRun run;
+  run.company = company;
   run.stamp = dateTimeOf(s.value(0));
   run.user = s.value(1).toString();
   run.firstDate = dateTimeOf(s.value(2));
@@ -70,8 +151,7 @@ MarkingRun runOf(const Statement& s) {
   run.debitCents = wholeOf(s.value(5));
   run.creditCents = wholeOf(s.value(6));
   run.notGenerated = wholeOf(s.value(7));
-  const rtl::Variant file = s.value(8);
-  run.file = file.isEmptyOrNull() ? QString() : file.toString();
+  run.file = fileOf(s, 8);
   return run;
 }
 
@@ -83,9 +163,7 @@ rtl::Exception refusal(const QString& stamp, const QString& reason) {
 
 } // namespace
 
-MarkingRuns::MarkingRuns(Database& db) : db_(db) {
-  upgradeSchema(db_);
-}
+MarkingRuns::MarkingRuns(Database& db) : db_(db) {}
 
 bool MarkingRun::sameMovements(const MarkingRun& o) const {
   return stamp == o.stamp && user == o.user && movements == o.movements &&
@@ -122,12 +200,24 @@ std::optional<rtl::TDateTime> parseMarkStamp(const QString& text) {
   return value;
 }
 
+QStringList MarkingRuns::fileColumns() {
+  const ScopedStatement stmt = db_.prepare(
+      db_.engine() == QLatin1String("postgresql") ? kPostgresFileColumns : kSqliteFileColumns);
+  QStringList columns;
+  eachRow(stmt, [&](const Statement& s) { columns << s.value(0).toString(); });
+  return columns;
+}
+
 std::vector<MarkingRun> MarkingRuns::read(const QString& condition,
                                           const rtl::VariantArray& values) {
-  const ScopedStatement stmt = prepared(db_, kRunSummary.arg(condition), values);
+  const QStringList present = fileColumns();
+  const QString join = present.isEmpty() ? QString() : kFileJoin;
+  const ScopedStatement stmt = prepared(
+      db_, kRunSummary.arg(fileSelection(present, QStringLiteral("MAX(%1)")), join, condition),
+      values);
+  const int company = static_cast<int>(values.front().toInt64());
   std::vector<MarkingRun> runs;
-  while (stmt->next())
-    runs.push_back(runOf(*stmt));
+  eachRow(stmt, [&](const Statement& s) { runs.push_back(runOf(s, company)); });
   return runs;
 }
 
@@ -182,15 +272,48 @@ long long MarkingRuns::undo(int company, const MarkingRun& shown, const QString&
   return changed;
 }
 
-void MarkingRuns::recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to,
-                             const QString& file) {
+// The files' table and its fingerprint's columns, where an older database lacks them. The write
+// lock is taken before the columns are looked at, so two first recordings do not both add them.
+void MarkingRuns::upgrade() {
+  upgradeSchema(db_);
+  Transaction tx(db_, Transaction::Intent::ReadThenWrite);
+  const QStringList present = fileColumns();
+  const bool server = db_.engine() == QLatin1String("postgresql");
+  for (const AddedColumn& c : kFingerprintColumns)
+    if (!present.contains(QLatin1String(c.name)))
+      db_.execute(QStringLiteral("ALTER TABLE TV_PLANO ADD COLUMN %1%2 %3")
+                      .arg(server ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                           QLatin1String(c.name), QLatin1String(c.definition)));
+  tx.commit();
+}
+
+void MarkingRuns::recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file) {
+  upgrade();
   Transaction tx(db_);
   const ScopedStatement stmt = prepared(
       db_, kRecordFile,
-      {rtl::Variant(file), rtl::Variant(user), rtl::Variant::date(from), rtl::Variant::date(to)});
-  while (stmt->next()) {
-  }
+      {rtl::Variant(file.name), rtl::Variant(file.sha256), rtl::Variant::int64(file.bytes),
+       rtl::Variant::int64(file.lines), rtl::Variant::int64(file.debitCents),
+       rtl::Variant::int64(file.creditCents), rtl::Variant::date(stamp), rtl::Variant(user)});
+  if (eachRow(stmt, [](const Statement&) {}) == 0)
+    throw rtl::Exception(
+        QStringLiteral("la marca %1 del usuario %2 ya tiene un archivo registrado, o ningún "
+                       "movimiento generado la conserva")
+            .arg(markStampText(stamp), user));
   tx.commit();
+}
+
+std::vector<RecordedFile> MarkingRuns::recordedFiles() {
+  const QStringList present = fileColumns();
+  if (present.isEmpty())
+    return {};
+  std::vector<RecordedFile> files;
+  eachRow(db_.prepare(kRecordedFiles.arg(fileSelection(present, QStringLiteral("%1")))),
+          [&](const Statement& s) {
+            files.push_back({static_cast<int>(s.value(0).toInt64()), dateTimeOf(s.value(1)),
+                             s.value(2).toString(), fileOf(s, 3)});
+          });
+  return files;
 }
 
 } // namespace appserver

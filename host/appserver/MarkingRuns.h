@@ -12,6 +12,14 @@
 
 namespace appserver {
 
+// A file as the host saw it delivered: its name and what proves its content.
+struct DeliveredFile {
+  QString name;   // empty when the run's file was not recorded
+  QString sha256; // hexadecimal, lower case; empty when recorded before fingerprints were kept
+  long long bytes = 0, lines = 0;
+  long long debitCents = 0, creditCents = 0;
+};
+
 struct MarkingRun {
   rtl::TDateTime stamp = 0;                   // ACT_HORA of every movement of the run
   QString user;                               // ACT_USUA
@@ -19,7 +27,8 @@ struct MarkingRun {
   long long movements = 0;
   long long debitCents = 0, creditCents = 0;
   long long notGenerated = 0; // movements with the run's marks that are no longer "G"
-  QString file;               // the file the run wrote, when the host recorded it
+  DeliveredFile file;         // the file the run wrote, when the host recorded it
+  int company = 0;
 
   // What an undo compares with what it shows: the same movements, amounts and range.
   bool sameMovements(const MarkingRun& other) const;
@@ -32,9 +41,19 @@ APPSERVER_EXPORT QString markStampText(rtl::TDateTime stamp);
 // when it is neither.
 APPSERVER_EXPORT std::optional<rtl::TDateTime> parseMarkStamp(const QString& text);
 
+// The file the host recorded for one run.
+struct RecordedFile {
+  int company = 0;
+  rtl::TDateTime stamp = 0;
+  QString user;
+  DeliveredFile file;
+};
+
+// Reading needs only read access, whatever the database's age: a database made before the
+// history kept files, or their fingerprints, lists its runs without them. Recording a file
+// brings the database up to date first.
 class APPSERVER_EXPORT MarkingRuns {
 public:
-  // Brings an older database up to date: the history keeps the runs' files in a table of its own.
   explicit MarkingRuns(Database& db);
 
   // The company's runs with movements still "G", newest first.
@@ -48,12 +67,21 @@ public:
   // when one is no longer "G" or when they are no longer what `shown` says.
   long long undo(int company, const MarkingRun& shown, const QString& user, rtl::TDateTime when);
 
-  // Remembers the file that the run of `user` stamped between `from` and `to` wrote, for
-  // every company whose movements it marked.
-  void recordFile(const QString& user, rtl::TDateTime from, rtl::TDateTime to, const QString& file);
+  // Remembers the file that the run of `user` with exactly this stamp wrote, for every company
+  // whose movements it marked. Fails, recording nothing, when no generated movement carries the
+  // stamp, or when a file is recorded for it already: two runs of one user stamped in the same
+  // millisecond share one mark, and the history cannot tell their files apart.
+  void recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file);
+
+  // Every file recorded, newest run first (those recorded before fingerprints were kept
+  // without one).
+  std::vector<RecordedFile> recordedFiles();
 
 private:
   std::vector<MarkingRun> read(const QString& condition, const rtl::VariantArray& values);
+  // The columns of the files' table that this database has (none without the table).
+  QStringList fileColumns();
+  void upgrade();
 
   Database& db_;
 };

@@ -12,5 +12,7 @@ constexpr int kBadUsage = 2;
 // The interface file checks: the debits and credits differ; the file is not well formed.
 constexpr int kUnbalanced = 5;
 constexpr int kMalformed = 6;
+// With a database: no recorded marking run delivered the file checked.
+constexpr int kNotDelivered = 7;
 
 } // namespace tarvel

@@ -137,6 +137,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
 
   ModuleLoader module(ModuleLoader::defaultPath());
   QWidget* form = module.load(values);
+  recorder.watch(*form);
   if (!child<TQsCmbCodigo>(form, "cmbEmpresa").SetCodigo(o.company))
     throw UsageError(QStringLiteral("La empresa %1 no existe").arg(o.company));
   child<QLineEdit>(form, "EdFechaInicial").setText(from);

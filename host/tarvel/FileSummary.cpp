@@ -1,5 +1,6 @@
 #include "host/tarvel/FileSummary.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include "host/tarvel/InterfaceLayout.h"
@@ -53,9 +54,11 @@ const QString* FileSummary::accountName(QByteArrayView bytes) {
   return &*known;
 }
 
+namespace {
+
 // Read a block at a time: the file is as large as the records, and a line at a time through
-// the device costs more than the counting.
-FileSummary summarizeInterfaceFile(const QString& path) {
+// the device costs more than the counting. Each block goes to `block` as well.
+template <typename F> FileSummary readSummary(const QString& path, F block) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw rtl::Exception(QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString()));
@@ -63,10 +66,11 @@ FileSummary summarizeInterfaceFile(const QString& path) {
   FileSummary summary;
   QByteArray pending; // the block's bytes after its last line end
   for (;;) {
-    const QByteArray block = file.read(kBlock);
-    if (block.isEmpty())
+    const QByteArray bytes = file.read(kBlock);
+    if (bytes.isEmpty())
       break;
-    pending += block;
+    block(bytes);
+    pending += bytes;
     QByteArrayView rest(pending);
     for (qsizetype end; (end = rest.indexOf('\n')) >= 0; rest = rest.sliced(end + 1))
       summary.add(rest.first(end).chopped(end > 0 && rest[end - 1] == '\r' ? 1 : 0));
@@ -77,6 +81,23 @@ FileSummary summarizeInterfaceFile(const QString& path) {
   if (!pending.isEmpty())
     summary.add(pending);
   return summary;
+}
+
+} // namespace
+
+FileSummary summarizeInterfaceFile(const QString& path) {
+  return readSummary(path, [](const QByteArray&) {});
+}
+
+FileFingerprint fingerprintInterfaceFile(const QString& path) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  FileFingerprint f;
+  f.summary = readSummary(path, [&](const QByteArray& bytes) {
+    hash.addData(bytes);
+    f.bytes += bytes.size();
+  });
+  f.sha256 = QString::fromLatin1(hash.result().toHex());
+  return f;
 }
 
 QString centsText(long long cents) {

@@ -42,6 +42,15 @@ private:
 
 // Fails when the file cannot be read.
 FileSummary summarizeInterfaceFile(const QString& path);
+
+// What proves a file's content: the summary, and the SHA-256 and size of its bytes, from one
+// reading.
+struct FileFingerprint {
+  FileSummary summary;
+  QString sha256; // hexadecimal, lower case
+  long long bytes = 0;
+};
+FileFingerprint fingerprintInterfaceFile(const QString& path);
 // Cents as a program reads them: "1234.56" (with a minus sign when negative), for CSV.
 QString centsText(long long cents);
 // Cents as a person reads them, the same in the terminal and in the window, and as the grid

@@ -19,11 +19,6 @@ struct HistorialOptions {
   bool withFile = false;
 };
 
-// The numbers' columns (count and amounts) are right-aligned.
-bool numeric(qsizetype column) {
-  return column >= 4 && column <= 6;
-}
-
 void printTable(const QList<QStringList>& rows) {
   QList<qsizetype> widths(rows.front().size(), 0);
   for (const QStringList& row : rows)
@@ -32,7 +27,8 @@ void printTable(const QList<QStringList>& rows) {
   for (const QStringList& row : rows) {
     QStringList cells;
     for (qsizetype c = 0; c < row.size(); ++c)
-      cells << (numeric(c) ? row[c].rightJustified(widths[c]) : row[c].leftJustified(widths[c]));
+      cells << (numericRunColumn(c) ? row[c].rightJustified(widths[c])
+                                    : row[c].leftJustified(widths[c]));
     std::cout << cells.join(QStringLiteral("  ")).trimmed().toStdString() << '\n';
   }
 }
@@ -61,9 +57,12 @@ int runHistorial(const HistorialOptions& o) {
     std::cout << "La empresa " << o.company << " no tiene movimientos marcados como generados.\n";
     return 0;
   }
-  QList<QStringList> rows{runColumnTitles(o.withFile)};
+  const FileColumns file = !o.withFile         ? FileColumns::None
+                           : o.format == "csv" ? FileColumns::Whole
+                                               : FileColumns::Short;
+  QList<QStringList> rows{runColumnTitles(file)};
   for (const appserver::MarkingRun& run : runs)
-    rows << runCells(run, o.withFile, o.format == "csv" ? Readers::Programs : Readers::People);
+    rows << runCells(run, file, o.format == "csv" ? Readers::Programs : Readers::People);
   o.format == "csv" ? printCsv(rows) : printTable(rows);
   return 0;
 }

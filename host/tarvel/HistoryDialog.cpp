@@ -50,16 +50,16 @@ void HistoryDialog::reload() {
                         : QStringLiteral("Ejecuciones de la empresa %1 que marcaron movimientos "
                                          "como generados, la más reciente primero.")
                               .arg(company_));
-  const QStringList titles = runColumnTitles(true);
+  const QStringList titles = runColumnTitles(FileColumns::Short);
   table_->clear();
   table_->setColumnCount(static_cast<int>(titles.size()));
   table_->setHorizontalHeaderLabels(titles);
   table_->setRowCount(static_cast<int>(runs_.size()));
   for (int r = 0; r < table_->rowCount(); ++r) {
-    const QStringList cells = runCells(runs_[static_cast<size_t>(r)], true);
+    const QStringList cells = runCells(runs_[static_cast<size_t>(r)], FileColumns::Short);
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (c >= 4 && c <= 6)
+      if (numericRunColumn(c))
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table_->setItem(r, c, item);
     }

@@ -180,6 +180,7 @@ void HostWindow::openModule(const LoadValues& values) {
   }
   values_ = values;
   recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
+  recorder_->watch(*form_);
   watcher_ = std::make_unique<RunEndWatcher>(
       *recorder_, [this](const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
         showRunSummary(file, began, ended);

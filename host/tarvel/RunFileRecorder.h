@@ -1,11 +1,13 @@
 #pragma once
-// Keeps, for the export history, the file that a marking run wrote. Nothing on the server knows
-// the file's name, so the host watches the run's dialogs: the save dialog opens just before
-// the run, and the module's closing message names the file; the movements that the user marked
-// between the two are the run's. Every dialog goes on to the provider it wraps.
+// Keeps, for the export history, the file that a marking run wrote and what proves its content.
+// Nothing on the server knows the file's name, so the host watches the run: the server tells
+// the stamp and user of the marking it committed, and the module's closing message names the
+// file, which is then read back. Every dialog goes on to the provider it wraps.
 #include <optional>
 
-#include "host/appserver/Database.h"
+#include <QWidget>
+
+#include "host/appserver/AppServer.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -15,17 +17,25 @@ class RunFileRecorder : public vcl::DialogProvider {
 public:
   RunFileRecorder(vcl::DialogProvider& inner, appserver::ConnectionValues values);
 
+  // The module's form: the server its connection marks through tells its committed statements.
+  void watch(QWidget& form);
+
   vcl::ModalResult MessageDlg(const QString& text, vcl::MsgDlgType type,
                               vcl::MsgDlgButtons buttons) override;
   void ShowMessage(const QString& text) override;
   std::optional<QString> SaveFile(const vcl::SaveDialogOptions& options) override;
 
 private:
-  void record(const QString& file);
+  struct Marking {
+    rtl::TDateTime stamp = 0;
+    QString user;
+  };
+  void committed(const QStringList& parameters, const rtl::VariantArray& values);
+  void record(const Marking& marking, const QString& file);
 
   vcl::DialogProvider& inner_;
   appserver::ConnectionValues values_;
-  std::optional<rtl::TDateTime> runStart_;
+  std::optional<Marking> marking_; // of the current run, once its update is committed
 };
 
 } // namespace tarvel

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "host/tarvel/ConnectionOptions.h"
 #include "host/tarvel/ControlTotalsReport.h"
+#include "host/tarvel/DeliveryProof.h"
 #include "host/tarvel/InterfaceFileCheck.h"
 #include "host/tarvel/RunLeftovers.h"
 #include "host/tarvel/SpanishCommandLine.h"
@@ -17,6 +19,9 @@ constexpr int kGood = 0;
 struct VerificarOptions {
   std::string file;
   std::string format = "texto";
+  ConnectionOptions connection; // optional: the history that says which run delivered the file
+
+  bool withDatabase() const { return !connection.dbFile.empty() || connection.server.chosen(); }
 };
 
 void printProblems(const FileCheck& check, std::ostream& out) {
@@ -39,7 +44,20 @@ void printLeftovers(const QString& file, std::ostream& out) {
         << l.modified.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString() << ")\n";
 }
 
+// Tells which recorded run delivered exactly this file; false when none did.
+bool printDelivery(const VerificarOptions& o, const QString& file, std::ostream& out) {
+  const FileFingerprint fingerprint = fingerprintInterfaceFile(file);
+  const auto db = appserver::Database::open(o.connection.databaseValues());
+  const DeliveryProof proof = proveDelivery(*db, file, fingerprint);
+  out << "Huella (SHA-256): " << fingerprint.sha256.toStdString() << '\n';
+  for (const QString& line : deliveryText(proof))
+    out << line.toStdString() << '\n';
+  return proof.delivered();
+}
+
 int verify(const VerificarOptions& o) {
+  if (o.withDatabase())
+    o.connection.validate();
   const QString file = QFileInfo(QString::fromStdString(o.file)).absoluteFilePath();
   const FileCheck check = checkInterfaceFile(file);
   const bool csv = totalsFormat(o.format) == TotalsFormat::Csv;
@@ -50,6 +68,8 @@ int verify(const VerificarOptions& o) {
   printLeftovers(file, notes);
   if (csv)
     printAccountCsv(check.totals, std::cout);
+  if (o.withDatabase() && !printDelivery(o, file, notes))
+    return kNotDelivered;
   if (!check.wellFormed()) {
     notes << "El archivo no tiene la forma del plano de la interfaz.\n";
     return kMalformed;
@@ -66,17 +86,22 @@ int verify(const VerificarOptions& o) {
 
 void addVerificarCommand(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<VerificarOptions>();
-  CLI::App* c = app.add_subcommand("verificar", "Revisa un plano de la interfaz sin base de datos");
+  CLI::App* c = app.add_subcommand(
+      "verificar",
+      "Revisa un plano de la interfaz; con una base de datos, dice qué ejecución lo entregó");
   setExitCodes(*c, {{0, "el plano tiene su forma y cuadra"},
                     {1, "no se pudo leer: no existe, no es un archivo regular o cambió al leerlo"},
                     {2, "uso incorrecto"},
                     {5, "tiene la forma del plano pero débitos y créditos no cuadran"},
-                    {6, "no tiene la forma del plano (también un archivo vacío)"}});
+                    {6, "no tiene la forma del plano (también un archivo vacío)"},
+                    {7, "con una base de datos, ninguna ejecución registrada entregó este "
+                        "archivo"}});
   // The file is looked at when it is read, not here: what it is must be told from the opened
   // file itself, and a file that cannot be read is exit 1, not bad usage.
   c->add_option("ARCHIVO", o->file, "Plano a revisar")->required();
   c->add_option("--formato", o->format, "texto, o csv para la tabla por cuenta")
       ->check(CLI::IsMember({"texto", "csv"}));
+  o->connection.addTo(*c);
   c->callback([&action, o] { action = [o] { return verify(*o); }; });
 }
 

@@ -55,7 +55,8 @@ TEST_P(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
   EXPECT_EQ(dtm.CdsPlano.FieldCount(), 27);
   EXPECT_EQ(dtm.CdsPlano.RecordCount(), 0);
   EXPECT_EQ(dtm.QryNmNcmov->SQLText(), dtm.QryNmNcmov->CommandText());
-  EXPECT_TRUE(dtm.QryNmNcmov->CommandText().endsWith(QStringLiteral("  AND EST_MOVI = 'P'\r\n")));
+  EXPECT_TRUE(dtm.QryNmNcmov->CommandText().endsWith(
+      QStringLiteral("  AND EST_MOVI = 'P'\r\nORDER BY FEC_PROC, ID_MOVI\r\n")));
 }
 
 TEST_P(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
@@ -175,6 +176,31 @@ TEST(Server, AMissingDatabaseFileIsAClearError) {
     EXPECT_EQ(e.message(),
               QStringLiteral("No existe la base de datos: /nonexistent/folder/none.db"));
   }
+}
+
+} // namespace
+
+namespace {
+
+// On the embedded engine the movement query's order is the one its index gives: the rows are
+// read along the state and process date index (whose entries end with the movement's id), with
+// no sort, so the files keep the order they had before the query asked for one.
+TEST(MovementQueryPlan, WalksTheIndexWithoutASortOnTheEmbeddedEngine) {
+  TestDatabase db(Engine::Sqlite);
+  db.addCompany(1);
+  LoadedModule module{db};
+  const QString sql = module.dtm().QryNmNcmov->CommandText();
+  ASSERT_TRUE(sql.endsWith(QStringLiteral("\r\nORDER BY FEC_PROC, ID_MOVI\r\n")));
+  const appserver::ScopedStatement plan =
+      db.db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+  plan->bind(0, Variant::int16(1));
+  plan->bind(1, Variant::date(rtl::encodeDate(2024, 3, 1)));
+  plan->bind(2, Variant::date(rtl::encodeDate(2024, 4, 1)));
+  QStringList steps;
+  while (plan->next())
+    steps << plan->value(3).toString();
+  EXPECT_EQ(steps, QStringList{QStringLiteral("SEARCH NM_NCMOV USING INDEX NM_NCMOV_ESTADO "
+                                              "(EST_MOVI=? AND FEC_PROC>? AND FEC_PROC<?)")});
 }
 
 } // namespace

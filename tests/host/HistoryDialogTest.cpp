@@ -38,9 +38,10 @@ public:
     movement(dt(2024, 3, 5), "D", 1234.56, kMarch);
     movement(dt(2024, 3, 20), "C", 1000.00, kMarch);
     movement(dt(2024, 4, 10), "C", 7.25, kApril);
-    db.exec(QStringLiteral("INSERT INTO TV_PLANO (COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH) "
-                           "VALUES (1, :H, 'PRUEBAS', '/datos/abril.txt')"),
-            {Variant::date(kApril)});
+    appserver::MarkingRuns(db.db()).recordFile(QStringLiteral("PRUEBAS"), kApril,
+                                               {QStringLiteral("/datos/abril.txt"),
+                                                QStringLiteral("0123456789abcdef").repeated(4), 367,
+                                                1, 0, 725});
   }
   void movement(const Variant& date, const char* nature, double value, rtl::TDateTime stamp) {
     db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, NAT_TRAN, VAL_TRAN, "
@@ -76,11 +77,12 @@ TEST_P(HistoryDialog, ListsTheRunsAndUndoesTheChosenOneOnlyAfterAYes) {
   tarvel::HistoryDialog dialog(scene.db.connectionValues(), 1);
   auto& table = *dialog.findChild<QTableWidget*>();
   ASSERT_EQ(table.rowCount(), 2);
-  EXPECT_EQ(row(table, 0), (QStringList{"2024-05-03 09:00:00.007", "PRUEBAS", "10/04/2024",
-                                        "10/04/2024", "1", "0.00", "7.25", "/datos/abril.txt"}));
+  EXPECT_EQ(row(table, 0),
+            (QStringList{"2024-05-03 09:00:00.007", "PRUEBAS", "10/04/2024", "10/04/2024", "1",
+                         "0.00", "7.25", "/datos/abril.txt", "0123456789ab", "1", "0.00", "7.25"}));
   EXPECT_EQ(row(table, 1),
             (QStringList{"2024-04-02 08:30:05.412", "PRUEBAS", "05/03/2024", "20/03/2024", "2",
-                         "1,234.56", "1,000.00", "(no registrado)"}));
+                         "1,234.56", "1,000.00", "(no registrado)", "", "", "", ""}));
   QPushButton* undo = nullptr;
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
     if (b->text().contains(QStringLiteral("Deshacer")))

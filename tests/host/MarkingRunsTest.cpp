@@ -112,7 +112,8 @@ TEST_P(MarkingRuns, ListsEachRunOfTheCompanyNewestFirstWithItsCountTotalsAndRang
     EXPECT_EQ(runs[i].debitCents, expected[i].debit);
     EXPECT_EQ(runs[i].creditCents, expected[i].credit);
     EXPECT_EQ(runs[i].notGenerated, 0);
-    EXPECT_EQ(runs[i].file, QString());
+    EXPECT_EQ(runs[i].file.name, QString());
+    EXPECT_EQ(runs[i].company, 1);
   }
   EXPECT_EQ(appserver::MarkingRuns(*scene.server).list(3).size(), 0u);
 }
@@ -235,23 +236,98 @@ TEST_P(MarkingRuns, TheStampAsPrintedFindsItsRunWhateverItsMilliseconds) {
   }
 }
 
-TEST_P(MarkingRuns,
-       TheFileOfARunIsRecordedOnceForEachCompanyItMarkedAndAnOlderDatabaseGetsItsTable) {
+// A run's file is recorded against exactly its stamp and user, even beside a run of the same
+// user a millisecond later; once per company it marked; a second recording is refused.
+TEST_P(MarkingRuns, TheFileOfARunIsRecordedAgainstItsOwnStampOnlyWithItsFingerprint) {
   Scene scene(GetParam());
-  scene.db.exec(QStringLiteral("DROP TABLE TV_PLANO")); // as a database made before it
+  const rtl::TDateTime nextMillisecond = kFirst + rtl::encodeTime(0, 0, 0, 1);
+  scene.movement(1, dt(2024, 2, 9), "D", 3, "G", nextMillisecond, "PRUEBAS");
   appserver::MarkingRuns runs(*scene.server);
-  runs.recordFile(QStringLiteral("PRUEBAS"), kFirst - 1e-6, kFirst + 1e-6,
-                  QStringLiteral("/datos/marzo.txt"));
-  runs.recordFile(QStringLiteral("PRUEBAS"), kFirst - 1e-6, kFirst + 1e-6,
-                  QStringLiteral("/datos/otra vez.txt"));
+  const appserver::DeliveredFile march{QStringLiteral("/datos/marzo.txt"),
+                                       QStringLiteral("ab12").repeated(16),
+                                       1101,
+                                       3,
+                                       123461,
+                                       100000};
+  runs.recordFile(QStringLiteral("PRUEBAS"), kFirst, march);
+  // A second file for the same mark (two runs stamped in one millisecond) is refused, as is a
+  // mark that no generated movement carries.
+  for (const rtl::TDateTime stamp : {kFirst, kFirst + rtl::encodeTime(0, 0, 0, 2)}) {
+    try {
+      runs.recordFile(
+          QStringLiteral("PRUEBAS"), stamp,
+          {QStringLiteral("/datos/otra vez.txt"), QStringLiteral("cd34").repeated(16), 1, 1, 1, 1});
+      ADD_FAILURE() << "recorded";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("la marca %1 del usuario PRUEBAS ya tiene un archivo "
+                                            "registrado, o ningún movimiento generado la conserva")
+                                 .arg(appserver::markStampText(stamp)));
+    }
+  }
   const auto listed = runs.list(1);
-  ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[0].file, QString());
-  EXPECT_EQ(listed[1].file, QString()); // OTRO's run of the same moment
-  EXPECT_EQ(listed[2].file, QStringLiteral("/datos/marzo.txt"));
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0].file.name, QString());           // April's
+  EXPECT_EQ(appserver::markStampText(listed[1].stamp), // the same user's, a moment later
+            appserver::markStampText(nextMillisecond));
+  EXPECT_EQ(listed[1].file.name, QString());
+  EXPECT_EQ(listed[2].file.name, QString()); // OTRO's run of the same moment
+  const appserver::DeliveredFile& got = listed[3].file;
+  EXPECT_EQ(got.name, march.name);
+  EXPECT_EQ(got.sha256, march.sha256);
+  EXPECT_EQ(got.bytes, 1101);
+  EXPECT_EQ(got.lines, 3);
+  EXPECT_EQ(got.debitCents, 123461);
+  EXPECT_EQ(got.creditCents, 100000);
   const auto otherCompany = runs.list(2); // the run marked a movement of company 2 too
   ASSERT_EQ(otherCompany.size(), 1u);
-  EXPECT_EQ(otherCompany[0].file, QStringLiteral("/datos/marzo.txt"));
+  EXPECT_EQ(otherCompany[0].file.name, march.name);
+  const auto recorded = runs.recordedFiles();
+  ASSERT_EQ(recorded.size(), 2u);
+  for (const appserver::RecordedFile& r : recorded) {
+    EXPECT_EQ(r.stamp, kFirst);
+    EXPECT_EQ(r.user, QStringLiteral("PRUEBAS"));
+    EXPECT_EQ(r.file.sha256, march.sha256);
+  }
+  EXPECT_EQ(recorded[0].company, 1);
+  EXPECT_EQ(recorded[1].company, 2);
+}
+
+// Databases from before the history kept files, and from before it kept their fingerprints:
+// they list their runs as they are, and the first recording brings them up to date.
+TEST_P(MarkingRuns, AnOlderDatabaseListsAsItIsAndGetsTheTableAndColumnsWhenAFileIsRecorded) {
+  for (const bool withTable : {false, true}) {
+    SCOPED_TRACE(withTable ? "the table without fingerprints" : "no table");
+    Scene scene(GetParam());
+    scene.db.exec(QStringLiteral("DROP TABLE TV_PLANO"));
+    if (withTable) {
+      scene.db.exec(QStringLiteral(
+          "CREATE TABLE TV_PLANO (COD_EMPR smallint NOT NULL, ACT_HORA timestamp NOT NULL, "
+          "ACT_USUA char(8) NOT NULL DEFAULT '', NOM_ARCH varchar(1024) NOT NULL DEFAULT '', "
+          "PRIMARY KEY (COD_EMPR, ACT_HORA, ACT_USUA))"));
+      scene.db.exec(QStringLiteral("INSERT INTO TV_PLANO VALUES (1, :H, 'PRUEBAS', '/abril.txt')"),
+                    {Variant::date(kSecond)});
+    }
+    appserver::MarkingRuns runs(*scene.server);
+    auto listed = runs.list(1);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].file.name, withTable ? QStringLiteral("/abril.txt") : QString());
+    EXPECT_EQ(listed[0].file.sha256, QString());
+    const auto before = runs.recordedFiles();
+    ASSERT_EQ(before.size(), withTable ? 1u : 0u);
+    if (withTable) {
+      EXPECT_EQ(before[0].file.name, QStringLiteral("/abril.txt"));
+      EXPECT_EQ(before[0].file.sha256, QString());
+    }
+
+    runs.recordFile(QStringLiteral("PRUEBAS"), kFirst,
+                    {QStringLiteral("/marzo.txt"), QStringLiteral("0f").repeated(32), 9, 3, 2, 1});
+    listed = runs.list(1);
+    EXPECT_EQ(listed[0].file.name, withTable ? QStringLiteral("/abril.txt") : QString());
+    EXPECT_EQ(listed[0].file.sha256, QString()); // recorded before: no fingerprint
+    EXPECT_EQ(listed[2].file.name, QStringLiteral("/marzo.txt"));
+    EXPECT_EQ(listed[2].file.sha256, QStringLiteral("0f").repeated(32));
+    EXPECT_EQ(listed[2].file.creditCents, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MarkingRuns, bothEngines(), engineName);

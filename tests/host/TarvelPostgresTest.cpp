@@ -122,7 +122,9 @@ TEST_F(TarvelOnPostgres, TheReadmeCommandsRunEndToEnd) {
   ASSERT_EQ(history.exitCode, 0) << history.err.toStdString();
   const QStringList runs = history.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(runs.size(), 2) << history.out.toStdString();
-  EXPECT_TRUE(runs[1].endsWith(u',' + file)) << runs[1].toStdString();
+  // the run's file, and the fingerprint, lines and totals it was recorded with
+  EXPECT_EQ(runs[1].section(u',', 7, 7), file) << runs[1].toStdString();
+  EXPECT_EQ(runs[1].section(u',', 8, 8).size(), 64) << runs[1].toStdString();
 
   const QString stamp = runs[1].section(u',', 0, 0);
   const Outcome undone =

@@ -1,11 +1,13 @@
 // "tarvel" run as a person runs it from a shell: the built program as a process on a database
 // made for the case, with no display; its exit code, what it prints, the file it leaves and the
 // movements' state afterwards. Exports first, then the history of marking runs and their undo.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -932,11 +934,15 @@ public:
     const QStringList onItsEngine = onEngine(args, scene.db); // before the environment is read
     return runTarvel(onItsEngine, scene.dir.path());
   }
-  Outcome exportMarked(const QString& output, const char* from, const char* to) {
+  QStringList markedArgs(const QString& output, const char* from, const char* to) {
     QStringList args = exportArgs(scene.db.path(), output);
     args[args.indexOf(QStringLiteral("--desde")) + 1] = QString::fromLatin1(from);
     args[args.indexOf(QStringLiteral("--hasta")) + 1] = QString::fromLatin1(to);
-    return tarvel(args << QStringLiteral("--marcar-generados"));
+    return onEngine(args << QStringLiteral("--marcar-generados"), scene.db);
+  }
+  Outcome exportMarked(const QString& output, const char* from, const char* to) {
+    const QStringList args = markedArgs(output, from, to); // before the environment is read
+    return runTarvel(args, scene.dir.path());
   }
   void exportBoth() {
     for (const auto& [output, from, to] : {std::tuple{march, "01/03/2024", "31/03/2024"},
@@ -974,6 +980,19 @@ QByteArray bytesOf(const QString& path) {
   return file.readAll();
 }
 
+QString sha256Of(const QString& path) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256).toHex());
+}
+
+// What historial --formato csv --archivo gives for a run's file: name, whole fingerprint, lines
+// and totals.
+QStringList fileCells(const QString& path, const char* lines, const char* debits,
+                      const char* credits) {
+  return {path, sha256Of(path), QString::fromLatin1(lines), QString::fromLatin1(debits),
+          QString::fromLatin1(credits)};
+}
+
 class TarvelHistory : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportMatches) {
@@ -981,17 +1000,18 @@ TEST_P(TarvelHistory, ListsBothRunsUndoesOnlyTheFirstRefusesItAgainAndAReexportM
   runs.exportBoth();
   const QStringList history = runs.historyCsv();
   ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
-  EXPECT_EQ(history[0],
-            QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,Archivo"));
+  EXPECT_EQ(history[0], QStringLiteral("Marca,Usuario,Desde,Hasta,Movimientos,Débitos,Créditos,"
+                                       "Archivo,Huella,Líneas,Débitos del archivo,Créditos del "
+                                       "archivo"));
   const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
-  EXPECT_EQ(aprilRun.mid(1),
-            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
-                         QStringLiteral("15/04/2024"), QStringLiteral("2"), QStringLiteral("4.50"),
-                         QStringLiteral("9.00"), runs.april}));
-  EXPECT_EQ(marchRun.mid(1),
-            (QStringList{QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
-                         QStringLiteral("31/03/2024"), QStringLiteral("3"),
-                         QStringLiteral("1234.61"), QStringLiteral("1000.00"), runs.march}));
+  EXPECT_EQ(aprilRun.mid(1), QStringList({QStringLiteral("PRUEBAS"), QStringLiteral("01/04/2024"),
+                                          QStringLiteral("15/04/2024"), QStringLiteral("2"),
+                                          QStringLiteral("4.50"), QStringLiteral("9.00")}) +
+                                 fileCells(runs.april, "2", "4.50", "9.00"));
+  EXPECT_EQ(marchRun.mid(1), QStringList({QStringLiteral("PRUEBAS"), QStringLiteral("05/03/2024"),
+                                          QStringLiteral("31/03/2024"), QStringLiteral("3"),
+                                          QStringLiteral("1234.61"), QStringLiteral("1000.00")}) +
+                                 fileCells(runs.march, "3", "1234.61", "1000.00"));
   EXPECT_GT(aprilRun[0], marchRun[0]); // newest first
 
   const Outcome undo = runs.tarvel(runs.undoArgs(marchRun[0]) << QStringLiteral("--si"));
@@ -1054,6 +1074,168 @@ TEST_P(TarvelHistory, OnATerminalItAsksAndChangesNothingWhenTheRunChangedBeforeT
     EXPECT_TRUE(terminal.screen.contains(c.said)) << terminal.screen.toStdString();
     EXPECT_EQ(states(runs.scene.db), before);
   }
+}
+
+// Two marking runs of the same user on different months, each held for a while between its
+// marking and its delivery: April's starts once March's has marked, and is marked while March's
+// waits to deliver. Each run's file is recorded against that run alone.
+TEST_P(TarvelHistory, OverlappingRunsOfOneUserEachRecordTheirOwnFile) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    TwoRuns runs(GetParam());
+    const QStringList marchArgs = runs.markedArgs(runs.march, "01/03/2024", "31/03/2024");
+    const QStringList aprilArgs = runs.markedArgs(runs.april, "01/04/2024", "30/04/2024");
+    QProcessEnvironment env = tarvelEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_RENAME_PATH));
+    env.insert(QStringLiteral("SLOW_RENAME_TO"), QStringLiteral(".txt"));
+    env.insert(QStringLiteral("SLOW_RENAME_MS"), QStringLiteral("700"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    QProcess march, april;
+    start(march, marchArgs, runs.scene.dir.path(), env);
+    for (int i = 0; i < 6000 && generatedCount(runs.scene.db) < 4; ++i)
+      QThread::msleep(5);
+    ASSERT_EQ(generatedCount(runs.scene.db), 4); // March's three, and the one from before
+    start(april, aprilArgs, runs.scene.dir.path(), env);
+    for (QProcess* p : {&march, &april}) {
+      const Outcome run = finished(*p);
+      ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    const QStringList history = runs.historyCsv();
+    ASSERT_EQ(history.size(), 3) << history.join(u'\n').toStdString();
+    const QStringList aprilRun = history[1].split(u','), marchRun = history[2].split(u',');
+    EXPECT_EQ(aprilRun.mid(7), fileCells(runs.april, "2", "4.50", "9.00"));
+    EXPECT_EQ(marchRun.mid(7), fileCells(runs.march, "3", "1234.61", "1000.00"));
+  }
+}
+
+// Listing the runs needs only read access: a database from before the history kept files, that
+// the one who lists may only read (a file of another user, a role that may only read). The runs
+// show without their files, and nothing is added to the database.
+TEST_P(TarvelHistory, ListingNeedsOnlyReadAccess) {
+  TwoRuns runs(GetParam());
+  runs.exportBoth();
+  TestDatabase& db = runs.scene.db;
+  db.exec(QStringLiteral("DROP TABLE TV_PLANO"));
+  const QStringList listing{QStringLiteral("historial"), QStringLiteral("--empresa"),
+                            QStringLiteral("1"),         QStringLiteral("--archivo"),
+                            QStringLiteral("--formato"), QStringLiteral("csv")};
+  Outcome listed;
+  if (GetParam() == Engine::Sqlite) {
+    ASSERT_TRUE(
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(db.path()).absolutePath(), open));
+    QProcess reader; // as a user who may read the file and not write it
+    reader.setProcessEnvironment(tarvelEnvironment());
+    reader.start(QStringLiteral("runuser"),
+                 QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                             QStringLiteral(TARVEL_PATH)} +
+                     listing + QStringList{QStringLiteral("--db"), db.path()});
+    ASSERT_TRUE(reader.waitForStarted());
+    listed = finished(reader);
+  } else {
+    const appserver::ConnectionValues c =
+        PostgresServer::instance().readOnlyValues(db.connectionValues().alias);
+    QProcessEnvironment env = tarvelEnvironment();
+    env.insert(QStringLiteral("TARVEL_CLAVE"), c.password);
+    listed = runTarvel(listing + QStringList{QStringLiteral("--servidor"), c.server,
+                                             QStringLiteral("--base"), c.alias,
+                                             QStringLiteral("--usuario"), c.user},
+                       runs.scene.dir.path(), env);
+  }
+  EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+  const QStringList rows = listed.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 3) << listed.out.toStdString();
+  for (const QString& run : rows.mid(1))
+    EXPECT_TRUE(run.endsWith(QStringLiteral(",(no registrado),,,,"))) << run.toStdString();
+  const char* const table = GetParam() == Engine::Sqlite
+                                ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'TV_PLANO'"
+                                : "SELECT COUNT(*) FROM pg_class WHERE relname = 'tv_plano'";
+  EXPECT_EQ(db.scalar(QString::fromLatin1(table)).toInt64(), 0);
+}
+
+// verificar with the history: the delivered file is found with its run; the same name with one
+// byte changed, and a file no run delivered, are not the delivered file (7).
+TEST_P(TarvelHistory, VerificarNamesTheRunThatDeliveredTheFileAndRefusesAnyOther) {
+  TwoRuns runs(GetParam());
+  runs.exportBoth();
+  const QString stamp = runs.historyCsv().last().section(u',', 0, 0);
+  const auto verify = [&](const QString& file) {
+    return runs.tarvel(
+        {QStringLiteral("verificar"), file, QStringLiteral("--db"), runs.scene.db.path()});
+  };
+  const Outcome delivered = verify(runs.march);
+  EXPECT_EQ(delivered.exitCode, 5) << delivered.err.toStdString(); // March does not balance
+  EXPECT_TRUE(delivered.out.contains(
+      QStringLiteral("\nHuella (SHA-256): %1\nLo entregó la ejecución de la empresa 1, marca %2, "
+                     "usuario PRUEBAS: 3 movimientos del 05/03/2024 al 31/03/2024.\n")
+          .arg(sha256Of(runs.march), stamp)))
+      << delivered.out.toStdString();
+  EXPECT_EQ(runTarvel({QStringLiteral("verificar"), runs.march}, runs.scene.dir.path()).exitCode,
+            5); // without a database, as ever
+
+  QByteArray bytes = bytesOf(runs.march);
+  bytes[300] = bytes[300] == 'X' ? 'Y' : 'X'; // in the description: still well formed
+  QTemporaryDir elsewhere;
+  const QString changed = elsewhere.filePath(QStringLiteral("marzo.txt"));
+  const QString unknown = elsewhere.filePath(QStringLiteral("otro.txt"));
+  for (const QString& path : {changed, unknown}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  const Outcome modified = verify(changed);
+  EXPECT_EQ(modified.exitCode, 7) << modified.out.toStdString();
+  EXPECT_TRUE(modified.out.contains(
+      QStringLiteral("\nLa ejecución de la empresa 1, marca %1, usuario PRUEBAS entregó %2 con "
+                     "otra huella (%3): el archivo fue modificado después de la entrega, o es de "
+                     "otra ejecución.\n")
+          .arg(stamp, runs.march, sha256Of(runs.march).left(12))))
+      << modified.out.toStdString();
+  const Outcome none = verify(unknown);
+  EXPECT_EQ(none.exitCode, 7);
+  EXPECT_TRUE(none.out.endsWith(QStringLiteral("\nNinguna ejecución registrada entregó este "
+                                               "archivo.\n")))
+      << none.out.toStdString();
+}
+
+// The same movements give the same bytes on both engines, whatever order the rows lie in, and
+// an undone run exported again gives its recorded file back after the rows have moved.
+TEST(TarvelSameFile, TheSameMovementsGiveTheSameFileOnBothEnginesAndAfterAnUndo) {
+  std::map<Engine, QByteArray> files;
+  for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+    SCOPED_TRACE(engine == Engine::Sqlite ? "Sqlite" : "Postgres");
+    TwoRuns runs(engine);
+    TestDatabase& db = runs.scene.db;
+    // Inserted out of date order, several at one moment, and some rewritten: the server engine's
+    // rows lie in an order of their own.
+    for (int i = 0; i < 600; ++i)
+      runs.scene.movement(dt(2024, 3, 1 + (i * 7) % 31, (i * 5) % 3), "51050601", i % 3 ? "D" : "C",
+                          1 + i);
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_IPRO = COD_IPRO WHERE MOD(ID_MOVI, 4) = 0"));
+    const Outcome first = runs.exportMarked(runs.march, "01/03/2024", "31/03/2024");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    files[engine] = bytesOf(runs.march);
+    const QStringList run = runs.historyCsv().last().split(u',');
+    ASSERT_EQ(run[8], sha256Of(runs.march));
+
+    const Outcome undo = runs.tarvel(runs.undoArgs(run[0]) << QStringLiteral("--si"));
+    ASSERT_EQ(undo.exitCode, 0) << undo.err.toStdString();
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = VAL_TRAN + 1 WHERE FEC_PROC >= :A"),
+            {dt(2024, 4, 1)}); // rows outside the range
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_IPRO = COD_IPRO WHERE MOD(ID_MOVI, 3) = 0"));
+    db.exec(QString::fromLatin1(engine == Engine::Sqlite ? "VACUUM" : "VACUUM FULL NM_NCMOV"));
+    const QString again = runs.scene.dir.filePath(QStringLiteral("marzo-otra-vez.txt"));
+    ASSERT_EQ(runs.exportMarked(again, "01/03/2024", "31/03/2024").exitCode, 0);
+    EXPECT_EQ(sha256Of(again), run[8]);
+    const Outcome found = runs.tarvel(
+        {QStringLiteral("verificar"), again, QStringLiteral("--db"), runs.scene.db.path()});
+    EXPECT_EQ(found.out.count(QStringLiteral("Lo entregó la ejecución de la empresa 1")), 2)
+        << found.out.toStdString(); // the undone run and the new one
+  }
+  EXPECT_EQ(files[Engine::Sqlite].size(), 603 * kLineBytes);
+  EXPECT_TRUE(files[Engine::Sqlite] == files[Engine::Postgres]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelHistory, bothEngines(), engineName);
@@ -1209,7 +1391,7 @@ TEST_P(TarvelDelivery, AFailureAfterTheRenameIsAWarningOfASuccessfulRun) {
             QStringList{QStringLiteral("marzo.txt")});
   EXPECT_EQ(generatedCount(runs.scene.db), 4);
   const QStringList history = runs.historyCsv();
-  EXPECT_TRUE(history.last().endsWith(runs.march)) << history.join(u'\n').toStdString();
+  EXPECT_EQ(history.last().section(u',', 7, 7), runs.march) << history.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TarvelDelivery, bothEngines(), engineName);

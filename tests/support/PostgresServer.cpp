@@ -273,6 +273,19 @@ appserver::ConnectionValues PostgresServer::connectionValues(const QString& data
   return values;
 }
 
+appserver::ConnectionValues PostgresServer::readOnlyValues(const QString& database) {
+  // Roles belong to the whole cluster, which test programs share: the process id keeps them apart.
+  const QString reader = QStringLiteral("tarvel_lector_%1").arg(QCoreApplication::applicationPid());
+  if (!readerCreated_)
+    admin_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(reader, password_));
+  readerCreated_ = true;
+  const auto owner = appserver::Database::open(connectionValues(database));
+  owner->execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader));
+  appserver::ConnectionValues values = connectionValues(database);
+  values.user = reader;
+  return values;
+}
+
 QString PostgresServer::logTail() const {
   QFile log(logFile());
   if (!log.open(QIODevice::ReadOnly))

@@ -38,6 +38,9 @@ public:
   QString user() const { return QStringLiteral("tarvel_prueba"); }
   const QString& password() const { return password_; }
   appserver::ConnectionValues connectionValues(const QString& database) const;
+  // A role of this test program that may only read the database's tables, as a department's
+  // auditors have; it logs in with the test role's password.
+  appserver::ConnectionValues readOnlyValues(const QString& database);
 
 private:
   enum class Lifetime { Process, Run };
@@ -59,4 +62,5 @@ private:
   std::unique_ptr<appserver::Database> admin_;
   int databases_ = 0;
   int roles_ = 0;
+  bool readerCreated_ = false;
 };
