@@ -5,6 +5,7 @@
 #include "host/tarvel/DemoRandom.h"
 #include "host/tarvel/DemoReferenceData.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatFloat.h"
 
 namespace tarvel {
 
@@ -26,15 +27,16 @@ QString pendingByMonth(const QString& engine) {
       .arg(monthOf(engine));
 }
 
+// As the grid and the summaries show amounts: thousands grouped, the user's separators.
 QString amount(double value) {
-  return QString::number(value, 'f', 2);
+  return rtl::formatFloat(QStringLiteral("#,##0.00"), value);
 }
 
 // One line of the summary table, the header included.
 QString summaryLine(const QString& company, const QString& month, const QString& count,
                     const QString& debits, const QString& credits, const QString& withoutNature) {
   return company.leftJustified(9) + month.leftJustified(9) + count.rightJustified(11) +
-         debits.rightJustified(18) + credits.rightJustified(18) + withoutNature.rightJustified(16) +
+         debits.rightJustified(20) + credits.rightJustified(20) + withoutNature.rightJustified(16) +
          u'\n';
 }
 

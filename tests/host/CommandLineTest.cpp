@@ -145,9 +145,11 @@ TEST(CommandLine, EveryCommandsHelpListsItsExitCodesAsTheReadmeDoes) {
     EXPECT_NE(readme.str().find(row), std::string::npos) << "README lacks the row:\n" << row;
     // Every option line starts its description in the same column.
     std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("  -", 0) == 0)
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  -", 0) == 0) {
         EXPECT_GT(line.find_first_not_of(' ', line.find("  ", 2)), 30u) << line;
+      }
+    }
   }
 }
 
