@@ -326,13 +326,19 @@ TEST_P(PendingSummaryTest, CountsAndAddsPendingLinesPerCompanyAndMonth) {
   line(0, dt(2024, 1, 20), "D", 999, "P"); // no company
   std::ostringstream out;
   tarvel::printPendingSummary(t.db(), out);
+  // Each line as company, month, count, then the debits, credits and movements without nature.
   EXPECT_EQ(out.str(),
             "Movimientos pendientes por empresa y mes\n"
-            "Empresa  Mes      Movimientos             Débitos            Créditos  Sin naturaleza\n"
-            "1        2024-01            2              100.25              100.25               0\n"
-            "1        2024-02            1               50.00                0.00               0\n"
-            "2        2024-01            1                0.00                0.00               1\n"
-            "Total                       4              150.25              100.25               1\n"
+            "Empresa  Mes      Movimientos"
+            "             Débitos            Créditos  Sin naturaleza\n"
+            "1        2024-01            2"
+            "              100.25              100.25               0\n"
+            "1        2024-02            1"
+            "               50.00                0.00               0\n"
+            "2        2024-01            1"
+            "                0.00                0.00               1\n"
+            "Total                       4"
+            "              150.25              100.25               1\n"
             "Los movimientos sin naturaleza (ni débito ni crédito) llegan al plano sin valor en "
             "ninguna columna.\n");
 }
