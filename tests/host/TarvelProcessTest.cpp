@@ -1127,12 +1127,21 @@ TEST_P(TarvelHistory, ListingNeedsOnlyReadAccess) {
     const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(db.path()).absolutePath(), open));
-    QProcess reader; // as a user who may read the file and not write it
+    // As a user who may read the file and not write it: root without the capabilities that let
+    // it pass over the file's permission bits (the build tree may be closed to other users).
+    const QStringList command =
+        QStringList{QStringLiteral(TARVEL_PATH)} + listing + QStringList{"--db", db.path()};
+    const QStringList asReader =
+        geteuid() != 0
+            ? command
+            : QStringList{QStringLiteral("setpriv"),
+                          QStringLiteral("--inh-caps=-dac_override,-dac_read_search"),
+                          QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
+                          QStringLiteral("--")} +
+                  command;
+    QProcess reader;
     reader.setProcessEnvironment(tarvelEnvironment());
-    reader.start(QStringLiteral("runuser"),
-                 QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                             QStringLiteral(TARVEL_PATH)} +
-                     listing + QStringList{QStringLiteral("--db"), db.path()});
+    reader.start(asReader.first(), asReader.mid(1));
     ASSERT_TRUE(reader.waitForStarted());
     listed = finished(reader);
   } else {
