@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/rtl/Exception.h"
+
 // Written into a buffer and made a text once: a record carries up to three amounts.
 QString amountText(double value) {
   const long long cents = std::llround(std::fabs(value) * 100.0);
@@ -17,9 +19,7 @@ QString amountText(double value) {
 }
 
 std::optional<QString> amountTextWithin(double value, int width) {
-  // Beyond this the cents no longer fit the integer they are counted in.
-  constexpr double kLargest = 1e16;
-  if (!std::isfinite(value) || std::fabs(value) >= kLargest)
+  if (!std::isfinite(value) || std::fabs(value) > kLargestAmount)
     return std::nullopt;
   QString text = amountText(value);
   if (text.size() > width)
@@ -27,6 +27,24 @@ std::optional<QString> amountTextWithin(double value, int width) {
   return text;
 }
 
+AmountValue amountValue(const rtl::Variant& value) {
+  if (value.isEmptyOrNull())
+    return {};
+  try {
+    return {AmountValue::Kind::Number, value.toDouble()};
+  } catch (const rtl::Exception&) { // told by the caller, with the column and the movement
+    return {AmountValue::Kind::Unreadable};
+  }
+}
+
 QString thirdPartyText(const rtl::Variant& value) {
   return value.isEmptyOrNull() ? QString() : rtl::floatToText(value.toDouble());
+}
+
+QString movementText(rtl::TDateTime fecProc, const QString& account,
+                     const rtl::Variant& thirdParty) {
+  return QStringLiteral("movimiento del %1, cuenta %2, %3")
+      .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), fecProc), account,
+           thirdParty.isEmptyOrNull() ? QStringLiteral("sin tercero")
+                                      : QStringLiteral("tercero ") + thirdPartyText(thirdParty));
 }

@@ -25,8 +25,9 @@ bool isSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
+// Below the blank, and DEL: no character of a record's text.
 bool isControl(char16_t unit) {
-  return unit < 0x20;
+  return unit < 0x20 || unit == 0x7F;
 }
 
 // ASCII text, most of every line, goes in blocks that need no table.
@@ -42,9 +43,14 @@ bool narrowPrintableAscii(const char16_t* block, char* dst) {
       _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
     return false;
-  // Below 0x20 as signed units; every unit is ASCII here, so none is negative.
+  // Below 0x20 or above 0x7E (DEL) as signed units; every unit is ASCII here, so none is
+  // negative.
   const __m128i space = _mm_set1_epi16(0x20);
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(a, space), _mm_cmplt_epi16(b, space))) != 0)
+  const __m128i tilde = _mm_set1_epi16(0x7E);
+  const __m128i outside =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(a, space), _mm_cmplt_epi16(b, space)),
+                   _mm_or_si128(_mm_cmpgt_epi16(a, tilde), _mm_cmpgt_epi16(b, tilde)));
+  if (_mm_movemask_epi8(outside) != 0)
     return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
 #else
@@ -62,14 +68,15 @@ bool narrowPrintableAscii(const char16_t* block, char* dst) {
   return true;
 }
 
-// Whether a block of bytes is all printable ASCII (0x20 to 0x7F).
+// Whether a block of bytes is all printable ASCII (0x20 to 0x7E).
 bool printableAsciiBytes(const unsigned char* block) {
 #if defined(__SSE2__)
-  // Below 0x20 as signed bytes: the control characters and every byte above ASCII.
-  return _mm_movemask_epi8(_mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
-                                          _mm_set1_epi8(0x20))) == 0;
+  // Below 0x20 as signed bytes: the control characters and every byte above ASCII; and DEL.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)))) == 0;
 #else
-  return std::all_of(block, block + kBlock, [](unsigned char b) { return b >= 0x20 && b < 0x80; });
+  return std::all_of(block, block + kBlock, [](unsigned char b) { return b >= 0x20 && b < 0x7F; });
 #endif
 }
 
@@ -86,7 +93,7 @@ AnsiEncoder::AnsiEncoder(const QString& codePage)
   // The probes may leave a page with states in another one: the file starts from the first.
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
   keepsAscii_ = !table_.empty();
-  for (char16_t c = 0x20; c < 0x80 && keepsAscii_; ++c)
+  for (char16_t c = 0x20; c < 0x7F && keepsAscii_; ++c)
     keepsAscii_ = table_[c] == static_cast<char>(c);
   for (size_t c = 0; c < asItself_.size() && !table_.empty(); ++c)
     asItself_[c] = table_[c] == static_cast<char>(c);

@@ -1,8 +1,9 @@
 #pragma once
 // Turns lines of UTF-16 text into the bytes of a code page through iconv. A character the page
 // cannot hold becomes "?", one for every UTF-16 unit it takes, so that in a single-byte page the
-// bytes stand in the same columns as the characters. A control character (code below 32) inside
-// a line becomes a blank: a value can neither break its record nor put raw control bytes in it.
+// bytes stand in the same columns as the characters. A control character (code below 32, or DEL)
+// inside a line becomes a blank: a value can neither break its record nor put raw control bytes in
+// it.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -37,6 +38,6 @@ private:
   QByteArray blank_;        // " " in the page
   QByteArray lineEnd_;      // CR LF in the page
   std::vector<char> table_; // byte of every UTF-16 unit, when the page has one byte a character
-  bool keepsAscii_ = false; // the table maps every printable ASCII character to itself
+  bool keepsAscii_ = false; // the table maps every printable ASCII character (not DEL) to itself
   std::array<bool, 256> asItself_{}; // the table maps the Latin-1 character to its own byte
 };

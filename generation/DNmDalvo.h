@@ -58,8 +58,14 @@ private:
   // The interface file's bytes into the file: a line per record of the dataset, in the ANSI
   // code page.
   void EscribirTXT(db::TDataSet& DataSet, PendingFile& file);
+  struct FileRun; // the interface file as its lines are made (ExpTXT.cpp)
+  void writeLines(FileRun& out, db::TDataSet& DataSet);
+  void writeLine(FileRun& out, db::TDataSet& DataSet);
   void countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QStringView line,
                      const std::vector<qsizetype>& lengths);
+  // A run's records go to its file as they are built, a batch at a time, so that they are not
+  // all held beside the movements; LLenarCDS alone keeps every record.
+  void handOverRecords();
   rtl::Variant ComprobacionMovimientos(int records) const;
   void MarcarGenerados(int records);
 
@@ -75,6 +81,8 @@ private:
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
 
   QHash<double, rtl::TDateTime> dueDates_; // due date by base day, for one run
+  FileRun* fileRun_ = nullptr;             // the file a run's records go to as they are built
+  int recordsBuilt_ = 0;                   // by the last build, handed over or not
   AlteredValues alteredValues_;            // what the last run cut or could not encode
 
   std::vector<SClientDataSet*> remoteDataSets() const;

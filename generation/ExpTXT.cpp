@@ -7,7 +7,9 @@
 #include "generation/AnsiCodePage.h"
 #include "generation/AnsiEncoder.h"
 #include "generation/DNmDalvo.h"
+#include "generation/FileRun.h"
 #include "host/contract/RecordLayout.h"
+#include "platform/rtl/Exception.h"
 
 namespace {
 
@@ -84,60 +86,72 @@ void TDtmNmDalvo::countReplaced(db::TDataSet& DataSet, AnsiEncoder& encoder, QSt
   }
 }
 
-// The file is written a block at a time as the lines are made, so that no second copy of all
-// the records is ever held.
-void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
-  constexpr qsizetype kBlock = 1 << 20;
-  const std::vector<int> widths = columnWidths(DataSet);
-  const qsizetype width = lineWidth(widths);
-  const bool storedLines =
-      width > 0 && std::find(widths.begin(), widths.end(), kBare) == widths.end();
-  AnsiEncoder encoder(ansiCodePage());
-  const QString left = QStringLiteral("I");
-  const QString blank = QStringLiteral(" ");
-  QByteArray content;
+TDtmNmDalvo::FileRun::FileRun(db::TDataSet& dataSet, PendingFile& target)
+    : file(target), widths(columnWidths(dataSet)), width(lineWidth(widths)),
+      storedLines(width > 0 && std::find(widths.begin(), widths.end(), kBare) == widths.end()),
+      encoder(ansiCodePage()) {
   content.reserve(kBlock + 4 * (width + 2));
-  QString line;
-  std::vector<qsizetype> lengths;
-  std::optional<AnsiEncoder> fieldEncoder; // made once a line needs it: few runs do
-  for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
-    if (content.size() >= kBlock) {
-      file.append(content);
-      content.resize(0);
-    }
-    if (storedLines && appendStoredLine(DataSet, widths, width, encoder, content))
-      continue;
-    line.resize(0);
-    lengths.clear();
-    for (int i = 0; i < DataSet.FieldCount(); ++i) {
-      const int width = widths[static_cast<size_t>(i)];
-      const qsizetype start = line.size();
-      DataSet.Fields(i).AppendAsString(line);
-      // A record's value mostly has its column's width already: it is taken as it stands.
-      if (width != kBare && line.size() - start != width) {
-        const QString text = line.sliced(start);
-        line.truncate(start);
-        line += FormatoCampo(text, left, blank, width);
-      }
-      lengths.push_back(line.size() - start);
-    }
-    line.chop(contract::kDroppedAtLineEnd); // the file carries one column less than the record
-    const qsizetype lineStart = content.size();
-    encoder.appendLine(line, content);
-    // Most lines hold no "?" at all; only those are looked at field by field.
-    const QByteArrayView written = QByteArrayView(content).sliced(lineStart);
-    if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
-        replacedCharacters(line, written) > 0)
-      countReplaced(DataSet, fieldEncoder ? *fieldEncoder : fieldEncoder.emplace(ansiCodePage()),
-                    line, lengths);
-  }
+}
+
+void TDtmNmDalvo::FileRun::finish() {
   encoder.finish(content);
   file.append(content);
   file.sync();
 }
 
+void TDtmNmDalvo::writeLines(FileRun& out, db::TDataSet& DataSet) {
+  for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+    if (out.content.size() >= FileRun::kBlock) {
+      out.file.append(out.content);
+      out.content.resize(0);
+    }
+    if (out.storedLines &&
+        appendStoredLine(DataSet, out.widths, out.width, out.encoder, out.content))
+      continue;
+    writeLine(out, DataSet);
+  }
+}
+
+// A line that is not stored as the file takes it: its values as text, each brought to its
+// column.
+void TDtmNmDalvo::writeLine(FileRun& out, db::TDataSet& DataSet) {
+  QString& line = out.line;
+  line.resize(0);
+  out.lengths.clear();
+  for (int i = 0; i < DataSet.FieldCount(); ++i) {
+    const int width = out.widths[static_cast<size_t>(i)];
+    const qsizetype start = line.size();
+    DataSet.Fields(i).AppendAsString(line);
+    // A record's value mostly has its column's width already: it is taken as it stands.
+    if (width != kBare && line.size() - start != width) {
+      const QString text = line.sliced(start);
+      line.truncate(start);
+      line += FormatoCampo(text, out.left, out.blank, width);
+    }
+    out.lengths.push_back(line.size() - start);
+  }
+  line.chop(contract::kDroppedAtLineEnd); // the file carries one column less than the record
+  const qsizetype lineStart = out.content.size();
+  out.encoder.appendLine(line, out.content);
+  // Most lines hold no "?" at all; only those are looked at field by field.
+  const QByteArrayView written = QByteArrayView(out.content).sliced(lineStart);
+  if (std::memchr(written.data(), '?', static_cast<size_t>(written.size())) &&
+      replacedCharacters(line, written) > 0)
+    countReplaced(DataSet,
+                  out.fieldEncoder ? *out.fieldEncoder : out.fieldEncoder.emplace(ansiCodePage()),
+                  line, out.lengths);
+}
+
+void TDtmNmDalvo::EscribirTXT(db::TDataSet& DataSet, PendingFile& file) {
+  FileRun out(DataSet, file);
+  writeLines(out, DataSet);
+  out.finish();
+}
+
 void TDtmNmDalvo::ExpTXT(db::TDataSet& DataSet, const QString& Arq) {
   PendingFile file(Arq);
   EscribirTXT(DataSet, file);
-  file.commit();
+  // Alone, with no movement marked after it, a file not surely on the disk is a failure.
+  if (const QString warning = file.commit(); !warning.isEmpty())
+    throw rtl::Exception(warning);
 }

@@ -1,6 +1,9 @@
 // One generation run: build the records, write the file, and mark the movements on request,
 // in an order where a movement is never marked without being in the delivered file.
+#include <QScopeGuard>
+
 #include "generation/DNmDalvo.h"
+#include "generation/FileRun.h"
 #include "host/components/SDCOMConnection.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/DateTime.h"
@@ -8,6 +11,13 @@
 #include "platform/vcl/Dialogs.h"
 
 namespace {
+
+// EjecutarSQL's answer when the update's commit failed without telling whether it took effect.
+constexpr int kOutcomeUnknown = 2;
+
+struct OutcomeUnknown : rtl::Exception {
+  using rtl::Exception::Exception;
+};
 
 const QString kUpdate =
     QStringLiteral("UPDATE NM_NCMOV   SET EST_MOVI = 'G',       ACT_HORA = :P_ACT_HORA,       "
@@ -29,14 +39,19 @@ QString selectionCondition(const QString& statement) {
   return condition;
 }
 
-// What the user should know of the temporaries an interrupted run left beside the target: their
-// movements may be marked already while no delivered file holds them.
+// What the user should know of the temporaries interrupted runs left in the target's folder: a
+// complete one's movements may be marked already while no delivered file holds them; an
+// incomplete one's run stopped before marking anything.
 QString leftoversText(const std::vector<PendingFile::Leftover>& leftovers) {
   QString text;
   for (const PendingFile::Leftover& l : leftovers)
-    text += QStringLiteral("\r\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
-                           "interrumpida (%2 líneas, del %3); revise si sus movimientos ya "
-                           "fueron marcados.")
+    text += (l.complete ? QStringLiteral("\r\nAtención: en la carpeta quedó el archivo %1 de una "
+                                         "ejecución interrumpida (%2 líneas, del %3); revise si "
+                                         "sus movimientos ya fueron marcados.")
+                        : QStringLiteral("\r\nAtención: en la carpeta quedó el archivo incompleto "
+                                         "%1 de una ejecución interrumpida antes de marcar "
+                                         "movimientos (%2 líneas, del %3); no marcó ninguno y "
+                                         "se puede borrar."))
                 .arg(l.path)
                 .arg(l.lines)
                 .arg(rtl::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.modified));
@@ -83,9 +98,13 @@ void TDtmNmDalvo::MarcarGenerados(int records) {
   rtl::Variant error(QString{});
   const rtl::Variant result = form_->Conexion().AppServer().Invoke(QStringLiteral("EjecutarSQL"),
                                                                    {&statement, &expected, &error});
-  if (!(result == rtl::Variant::int32(0)))
-    throw rtl::Exception(QStringLiteral("Error al actualizar tabla de movimiento contable: ") +
-                         QChar(10) + QChar(13) + error.toString());
+  if (result == rtl::Variant::int32(0))
+    return;
+  const QString message = QStringLiteral("Error al actualizar tabla de movimiento contable: ") +
+                          QChar(10) + QChar(13) + error.toString();
+  if (result == rtl::Variant::int32(kOutcomeUnknown))
+    throw OutcomeUnknown(message);
+  throw rtl::Exception(message);
 }
 
 // A stopped build delivers nothing: a partial file would look like a whole one to the ERP, and
@@ -94,10 +113,17 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
   try {
     // Whatever can be found out about the target is found out before the long build.
     PendingFile file(Archivo);
-    LLenarCDS();
+    FileRun out(CdsPlano, file);
+    {
+      fileRun_ = &out;
+      const auto unbind = qScopeGuard([this] { fileRun_ = nullptr; });
+      LLenarCDS();
+    }
     const int movements = QryNmNcmov->RecordCount();
-    const int records = CdsPlano.RecordCount();
-    if (records < movements) {
+    const int records = recordsBuilt_;
+    // A stop pressed while the last movement was being built leaves every record built: the
+    // flag, not the count, tells that the user stopped.
+    if (records < movements || !form_->Progreso().ContinuarProceso()) {
       vcl::ShowMessage(
           QStringLiteral("El proceso fue detenido: se construyeron %1 de %2 registros; "
                          "no se generó el plano ni se actualizó el estado de los "
@@ -107,13 +133,25 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
           leftoversText(file.leftovers()));
       return;
     }
-    EscribirTXT(CdsPlano, file);
+    writeLines(out, CdsPlano); // the records still held
+    out.finish();
     if (gBlCambiarEstado) {
-      MarcarGenerados(records);
+      file.markComplete();
+      try {
+        MarcarGenerados(records);
+      } catch (const OutcomeUnknown& e) {
+        file.keep(); // the movements may be marked: their file must not go
+        throw rtl::Exception(e.message() + QStringLiteral("\r\nEl plano completo quedó en %1 y sus "
+                                                          "movimientos pueden haber quedado "
+                                                          "marcados.")
+                                               .arg(file.path()));
+      }
       file.keep(); // the movements are marked now: their file must survive whatever follows
     }
-    file.commit();
+    // Once renamed the file is delivered: what fails after that is told, not a failure.
+    const QString warning = file.commit();
     vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
+                     (warning.isEmpty() ? QString() : QStringLiteral("\r\n") + warning) +
                      alteredValues_.report() + leftoversText(file.leftovers()));
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Error al generar el plano: ") + rtl::messageOf(e));

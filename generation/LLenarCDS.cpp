@@ -1,5 +1,7 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "generation/AmountText.h"
 #include "generation/DNmDalvo.h"
@@ -9,7 +11,6 @@
 #include "platform/rtl/Trim.h"
 #include "platform/vcl/Application.h"
 #include "util/AbrirConsulta.h"
-#include "util/FechasUtil.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ struct Movement {
     for (size_t i = 0; i < subCue.size(); ++i)
       text(subCue[i], *f.subCue[i]);
     text(natTran, f.natTran);
-    valBase = f.valBase.AsFloat();
-    valTran = f.valTran.AsFloat();
+    valBase = amountOf(f.valBase, "VAL_BASE");
+    valTran = amountOf(f.valTran, "VAL_TRAN");
     text(obsErva, f.obsErva);
   }
 
@@ -104,10 +105,24 @@ struct Movement {
   QString ccoRela, codCuen;
   std::array<QString, 5> subCue;
   QString natTran;
-  double valBase = 0, valTran = 0;
+  std::optional<double> valBase, valTran; // nothing for NULL
   QString obsErva;
 
 private:
+  // Nothing for NULL; a value that is no number stops the run, naming it and the movement
+  // read so far.
+  std::optional<double> amountOf(const db::TField& field, const char* column) const {
+    const rtl::Variant value = field.Value();
+    const AmountValue amount = amountValue(value);
+    if (amount.kind == AmountValue::Kind::Unreadable)
+      throw rtl::Exception(QStringLiteral("El valor '%1' de %2 no es un número: %3.")
+                               .arg(value.toString(), QLatin1String(column),
+                                    movementText(fecProc, codCuen, codTerc)));
+    if (amount.kind == AmountValue::Kind::Empty)
+      return std::nullopt;
+    return amount.number;
+  }
+
   static void text(QString& value, const db::TField& field) {
     // A text still shared (with a request's parameters, a cache's key) is let go rather than
     // emptied: emptying it would copy it first.
@@ -228,18 +243,29 @@ const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTy
   return formatted;
 }
 
-// An amount the file's column cannot hold stops the run before anything is written or marked,
-// naming the movement, so that no garbage digits or a cut amount reach the ERP.
-QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, double value, const char* column) {
+// A value the file's column cannot hold stops the run before anything is written or marked,
+// naming the movement, so that no garbage digits, a cut amount or a NULL read as 0 reach the ERP.
+[[noreturn]] void refuseValue(const Movement& m, const QString& value, const char* column) {
+  throw rtl::Exception(
+      QStringLiteral("El plano no puede llevar el valor %1 en %2: %3.")
+          .arg(value, QLatin1String(column), movementText(m.fecProc, m.codCuen, m.codTerc)));
+}
+
+QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, std::optional<double> value,
+                     const char* column) {
   constexpr int kWidth = 17;
-  const std::optional<QString> text = amountTextWithin(value, kWidth);
+  if (!value)
+    refuseValue(m, QStringLiteral("vacío"), column);
+  const std::optional<QString> text = amountTextWithin(*value, kWidth);
   if (!text)
-    throw rtl::Exception(
-        QStringLiteral("El plano no puede llevar el valor %1 en %2: movimiento del %3, cuenta %4, "
-                       "tercero %5.")
-            .arg(QString::number(value, 'f', 2), QLatin1String(column),
-                 dateText("dd/mm/yyyy", m.fecProc), m.codCuen, thirdPartyText(m.codTerc)));
+    refuseValue(m, QString::number(*value, 'f', 2), column);
   return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), kWidth);
+}
+
+// A third party that is no number (NaN, infinite: PostgreSQL stores them) has no code to write.
+void checkThirdParty(const Movement& m) {
+  if (!m.codTerc.isEmptyOrNull() && !std::isfinite(m.codTerc.toDouble()))
+    refuseValue(m, QString::number(m.codTerc.toDouble(), 'f', 2), "COD_TERC");
 }
 
 // A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
@@ -257,39 +283,39 @@ bool isWithholdingConcept(const Withholding& w, const Movement& m) {
          code == w.codRtpl.AsInteger();
 }
 
-// The employee's accumulations of the concept within the form's whole days, newest first: the
-// same range as the movement query's.
-void openAccumulations(TDtmNmDalvo& dtm, const RunForm& form, const Movement& m) {
+// The employee's accumulations of the concept, newest first, over the range the movements were
+// queried with: the edits may show other dates than the rows being exported.
+void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   acumu.Close();
+  db::TParams& range = dtm.QryNmNcmov->Params();
   db::TParams& p = acumu.Params();
   p.ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(vcl::Application().Tag());
   p.ParamByName(QStringLiteral("FEC_INIC"))
-      .SetAsDateTime(InicioDelRango(rtl::parseDateTime(form.FechaInicial())));
+      .SetAsDateTime(range.ParamByName(QStringLiteral("FECINIC")).AsDateTime());
   p.ParamByName(QStringLiteral("FEC_FINC"))
-      .SetAsDateTime(FinDelRango(rtl::parseDateTime(form.FechaFinal())));
+      .SetAsDateTime(range.ParamByName(QStringLiteral("FECFINA")).AsDateTime());
   p.ParamByName(QStringLiteral("COD_CONC")).SetAsSmallInt(m.codConcNumber);
   p.ParamByName(QStringLiteral("COD_EMPL"))
       .SetAsFloat(m.codTerc.isEmptyOrNull() ? 0.0 : m.codTerc.toDouble());
   acumu.Open();
 }
 
-QString withholdingBase(TDtmNmDalvo& dtm, const RunForm& form, const Withholding& w,
-                        const Movement& m) {
+QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& m) {
   if (!isWithholdingConcept(w, m))
     return w.blank;
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
-  openAccumulations(dtm, form, m);
+  openAccumulations(dtm, m);
   const auto amount = [&] { return columnAmount(dtm, m, m.valBase, "VAL_BASE"); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
     return amount();
   const auto sameAsLine = [&] {
-    return acumu.FieldByName(QStringLiteral("val_acum")).AsFloat() == m.valTran;
+    return acumu.FieldByName(QStringLiteral("val_acum")).AsFloat() == m.valTran.value_or(0);
   };
   if (acumu.Locate(QStringLiteral("TIP_NOMI"), rtl::Variant(QStringLiteral("D"))))
-    return m.valBase > 0 ? (sameAsLine() ? amount() : w.mark) : w.blank;
+    return m.valBase.value_or(0) > 0 ? (sameAsLine() ? amount() : w.mark) : w.blank;
   acumu.First();
   return sameAsLine() ? amount() : w.mark;
 }
@@ -327,6 +353,7 @@ void TDtmNmDalvo::LLenarCDS() {
   RunProgress& progress = form_->Progreso();
   progress.Inicializar(total, true);
   CdsPlano.EmptyDataSet();
+  recordsBuilt_ = 0;
   dueDates_.clear();
   alteredValues_.clear();
   progress.MensajeDelProceso(QStringLiteral("Procesando plano contable."));
@@ -375,6 +402,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   if (m.codTerc.isEmptyOrNull()) {
     run.set(CodTerc, run.noThirdParty);
   } else {
+    checkThirdParty(m);
     const ColumnText& thirdParty = run.thirdParties.get(m.codTerc.toDouble(), [&] {
       const QString text = thirdPartyText(m.codTerc);
       return ColumnText{FormatoCampo(text, QStringLiteral("D"), QStringLiteral("0"), 16),
@@ -393,7 +421,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(ValDesc, run.blank[17]);
   run.set(PorDesc, run.blank[8]);
   run.set(CamRefe, run.blank[16]);
-  run.set(ValBase, withholdingBase(*this, *form_, run.withholding, m));
+  run.set(ValBase, withholdingBase(*this, run.withholding, m));
   run.set(ValIvaa, run.blank[17]);
   run.set(ValRete, run.blank[17]);
   run.set(FecTasa, run.blank[10]);
@@ -418,6 +446,15 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   form_->Progreso().ItemActualTerminado();
   vcl::ProcessMessages();
   CdsPlano.Post();
+  ++recordsBuilt_;
+  constexpr int kRecordsHeld = 4096;
+  if (fileRun_ && CdsPlano.RecordCount() >= kRecordsHeld)
+    handOverRecords();
+}
+
+void TDtmNmDalvo::handOverRecords() {
+  writeLines(*fileRun_, CdsPlano);
+  CdsPlano.EmptyDataSet();
 }
 
 // The first two subaccounts may name a support document; "." names none, and then every column
@@ -451,6 +488,11 @@ rtl::TDateTime TDtmNmDalvo::dueDate(rtl::TDateTime fecProc) {
   if (known != dueDates_.constEnd())
     return *known;
   const rtl::TDateTime due = SumarDiasHabiles(5, day);
+  // The column holds a four-digit year: a due date past 9999 would be written as another date.
+  if (rtl::decodeDate(due).year > 9999)
+    throw rtl::Exception(QStringLiteral("El vencimiento del documento del %1 pasa del 31/12/9999 "
+                                        "y no cabe en el plano.")
+                             .arg(dateText("dd/mm/yyyy", day)));
   dueDates_.insert(day, due);
   return due;
 }

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +19,11 @@
 
 namespace {
 
-const QString kTemporaryMark = QStringLiteral(".tmp-");
+const QString kIncompleteMark = QStringLiteral(".parcial-");
+const QString kCompleteMark = QStringLiteral(".tmp-");
 constexpr int kRandomLength = 6;
+const QString kEngineFileEndings[] = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")};
 
 QString systemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
@@ -44,6 +49,36 @@ bool isDatabaseFile(QFile& file) {
                                          [&](const QByteArray& l) { return head.startsWith(l); });
 }
 
+bool isDatabaseAt(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// The names the target reaches, links of its folder resolved, and the file a link leads to.
+QStringList resolvedNames(const QString& target) {
+  const QFileInfo info(target);
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  QStringList names{folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName()};
+  if (info.isSymLink())
+    names << info.symLinkTarget();
+  return names;
+}
+
+// The engine keeps its logs beside the database under the database's name and an ending; they
+// come and go with its connections, so a target is refused by its name whether they exist or
+// not: a file renamed there is unlinked, or replayed into the database, by the engine.
+QString databaseOwning(const QString& target) {
+  for (const QString& name : resolvedNames(target))
+    for (const QString& ending : kEngineFileEndings)
+      if (name.endsWith(ending) && isDatabaseAt(name.chopped(ending.size())))
+        return name.chopped(ending.size());
+  return {};
+}
+
+QString folderOf(const QString& path) {
+  return QFileInfo(path).path();
+}
+
 long long lineCount(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
@@ -63,29 +98,49 @@ rtl::TDateTime dateTimeOf(const QDateTime& t) {
          rtl::encodeTime(h.hour(), h.minute(), h.second(), h.msec());
 }
 
-std::vector<PendingFile::Leftover> leftoversOf(const QFileInfo& target) {
+// "<some target>.tmp-XXXXXX" (complete) or "<some target>.parcial-XXXXXX"; a hidden name is
+// no temporary of ours.
+const QRegularExpression& temporaryName() {
+  static const QRegularExpression name(
+      QStringLiteral("^[^.].*(\\.tmp-|\\.parcial-)[A-Za-z0-9]{%1}$").arg(kRandomLength));
+  return name;
+}
+
+std::vector<PendingFile::Leftover> leftoversIn(const QString& folder) {
   std::vector<PendingFile::Leftover> found;
   const QFileInfoList files =
-      QDir(target.path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& f : files)
-    if (PendingFile::isTemporaryOf(f.fileName(), target.fileName()))
-      found.push_back({f.filePath(), lineCount(f.filePath()), dateTimeOf(f.lastModified())});
+      QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& f : files) {
+    const QRegularExpressionMatch m = temporaryName().match(f.fileName());
+    if (m.hasMatch())
+      found.push_back({f.filePath(), lineCount(f.filePath()), dateTimeOf(f.lastModified()),
+                       m.captured(1) == kCompleteMark});
+  }
   return found;
+}
+
+bool syncFolder(const QString& folderPath, int& error) {
+  const int folder =
+      ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  error = errno;
+  if (folder >= 0)
+    ::close(folder);
+  return synced;
 }
 
 } // namespace
 
 bool PendingFile::isTemporaryOf(const QString& fileName, const QString& targetName) {
-  const QString head = targetName + kTemporaryMark;
-  if (fileName.size() != head.size() + kRandomLength || !fileName.startsWith(head))
-    return false;
-  return std::all_of(fileName.cbegin() + head.size(), fileName.cend(),
-                     [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+  const QRegularExpression name(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(targetName) +
+      QStringLiteral("(\\.tmp-|\\.parcial-)[A-Za-z0-9]{%1}").arg(kRandomLength)));
+  return !targetName.startsWith(u'.') && name.match(fileName).hasMatch();
 }
 
 PendingFile::PendingFile(const QString& target) : target_(target) {
   checkTarget();
-  leftovers_ = leftoversOf(QFileInfo(target_));
+  leftovers_ = leftoversIn(folderOf(target_));
   create();
 }
 
@@ -94,8 +149,16 @@ void PendingFile::checkTarget() const {
   if (info.isDir())
     throw rtl::Exception(
         QStringLiteral("El destino %1 es una carpeta; el plano debe ser un archivo").arg(target_));
-  if (!info.exists())
-    return;
+  if (info.exists())
+    checkExisting(info);
+  const QString database = databaseOwning(target_);
+  if (!database.isEmpty())
+    throw rtl::Exception(QStringLiteral("El destino %1 es un archivo de la base de datos %2; el "
+                                        "plano no puede escribirse allí")
+                             .arg(target_, database));
+}
+
+void PendingFile::checkExisting(const QFileInfo& info) const {
   if (!info.isFile()) // a device or a pipe is not replaced by a rename
     throw rtl::Exception(
         QStringLiteral("El destino %1 no es un archivo que el plano pueda reemplazar")
@@ -115,7 +178,7 @@ void PendingFile::create() {
   struct stat old {};
   const bool replaces = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    path_ = info.path() + u'/' + info.fileName() + kTemporaryMark + randomSuffix();
+    path_ = info.path() + u'/' + info.fileName() + kIncompleteMark + randomSuffix();
     // A new file gets its mode as any does, through the umask.
     fd_ =
         ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -177,20 +240,34 @@ void PendingFile::close() {
     fail(QStringLiteral("escribir"), errno);
 }
 
-void PendingFile::commit() {
+// A run killed after this leaves its file under the complete name, one killed before under the
+// incomplete one; the new name is on the disk before anything is marked.
+void PendingFile::markComplete() {
+  QString complete = path_;
+  complete.replace(complete.size() - kRandomLength - kIncompleteMark.size(), kIncompleteMark.size(),
+                   kCompleteMark);
+  if (::renameat2(AT_FDCWD, QFile::encodeName(path_).constData(), AT_FDCWD,
+                  QFile::encodeName(complete).constData(), RENAME_NOREPLACE) != 0)
+    fail(QStringLiteral("preparar"), errno);
+  path_ = complete;
+  // A folder this process cannot read (mode 0333) cannot be synced, and marking must not depend
+  // on it: commit() syncs the same folder and tells the user when that fails.
+  int error = 0;
+  syncFolder(folderOf(target_), error);
+}
+
+QString PendingFile::commit() {
   close();
   if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
     fail(QStringLiteral("reemplazar"), errno);
   committed_ = true;
   // The rename itself reaches the disk only with its folder.
-  const int folder = ::open(QFile::encodeName(QFileInfo(target_).path()).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = folder >= 0 && ::fsync(folder) == 0;
-  const int error = errno;
-  if (folder >= 0)
-    ::close(folder);
-  if (!synced)
-    fail(QStringLiteral("guardar en disco"), error);
+  int error = 0;
+  if (syncFolder(folderOf(target_), error))
+    return {};
+  return QStringLiteral("Advertencia: el plano quedó en %1, pero no se pudo guardar en disco su "
+                        "carpeta: %2")
+      .arg(target_, systemReason(error));
 }
 
 void PendingFile::fail(const QString& action, int error) const {

@@ -1,7 +1,8 @@
 #pragma once
 // What the data module needs from the form that runs it, and nothing of its widgets: the
-// criteria as typed, the user, the count label, the free query, the connection to the server
-// and the progress window of the run. The form hands it over when it binds the data module.
+// document's type and concept as typed, the user, the count label, the free query, the
+// connection to the server and the progress window of the run. The form hands it over when it binds
+// the data module.
 #include <QString>
 
 class SClientDataSet;
@@ -23,11 +24,9 @@ protected:
 
 class RunForm {
 public:
-  // The document type and concept, and the range's first and last day, as typed.
+  // The document type and concept, as typed.
   virtual QString TipoDocumento() const = 0;
   virtual QString ConceptoDocumento() const = 0;
-  virtual QString FechaInicial() const = 0;
-  virtual QString FechaFinal() const = 0;
   // The host's current user.
   virtual QString CodiUsua() const = 0;
   // Shows the count of selected movements, at once.

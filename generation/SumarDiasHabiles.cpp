@@ -1,6 +1,7 @@
 #include "generation/SumarDiasHabiles.h"
 
 #include "generation/DNmDalvo.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
 
 namespace {
@@ -27,6 +28,9 @@ void vaciarConsulta(SClientDataSet& qry) {
   qry.ClearSQL();
 }
 
+// The window of the calendar is the given days plus these.
+constexpr int kDiasDeMas = 15;
+
 // The company's calendar days from the day after the base day, for the given days plus 15.
 void prepararCalendario(SClientDataSet& qry, int pSmDias, rtl::TDateTime pDtDia) {
   vaciarConsulta(qry);
@@ -37,12 +41,12 @@ void prepararCalendario(SClientDataSet& qry, int pSmDias, rtl::TDateTime pDtDia)
   p.ParamByName(QStringLiteral("INITIPC")).SetAsString(QStringLiteral("BI"));
   p.ParamByName(QStringLiteral("DIATOMA")).SetAsString(QStringLiteral("C"));
   p.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(pDtDia + 1);
-  p.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(pDtDia + pSmDias + 15);
+  p.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(pDtDia + pSmDias + kDiasDeMas);
 }
 
 } // namespace
 
-int RecorrerCalendario(db::TDataSet& pQrCalendario, int pSmDias) {
+DiaHabil RecorrerCalendario(db::TDataSet& pQrCalendario, int pSmDias) {
   pQrCalendario.First();
   db::TField& tipo = pQrCalendario.FieldByName(QStringLiteral("COD_TIPC"));
   if (!pQrCalendario.IsEmpty() && !tipo.IsNull()) {
@@ -51,33 +55,53 @@ int RecorrerCalendario(db::TDataSet& pQrCalendario, int pSmDias) {
   }
   pQrCalendario.First();
   db::TField& clase = pQrCalendario.FieldByName(QStringLiteral("TIP_DIAS"));
-  int porHallar = pSmDias;
-  int recorridos = 0;
-  while (!pQrCalendario.Eof() && porHallar > 0) {
-    if (clase.AsString() == QLatin1String("H"))
-      --porHallar;
-    ++recorridos;
+  db::TField& fecha = pQrCalendario.FieldByName(QStringLiteral("FEC_CALE"));
+  DiaHabil hallado;
+  hallado.conFilas = !pQrCalendario.IsEmpty();
+  while (!pQrCalendario.Eof() && hallado.hallados < pSmDias) {
+    if (clase.AsString() == QLatin1String("H") && ++hallado.hallados == pSmDias)
+      hallado.dia = rtl::dateOf(fecha.AsDateTime());
     pQrCalendario.Next();
   }
-  return recorridos;
+  return hallado;
 }
 
-// The result counts calendar rows, not the dates stored in them; with no row it falls back to
-// calendar days. The days count from the base's day, whatever its time: the calendar keeps its
-// days at midnight, and a window starting at the base's time would miss the next day's row.
+namespace {
+
+[[noreturn]] void calendarioIncompleto(int pSmDias, rtl::TDateTime dia, int hallados) {
+  const auto fecha = [](rtl::TDateTime d) {
+    return rtl::formatDateTime(QStringLiteral("dd/mm/yyyy"), d);
+  };
+  throw rtl::Exception(
+      QStringLiteral("El calendario de días hábiles de la empresa %1 tiene %2 de los %3 días "
+                     "hábiles que siguen al %4 (hasta el %5): complete el calendario.")
+          .arg(vcl::Application().Tag())
+          .arg(hallados)
+          .arg(pSmDias)
+          .arg(fecha(dia), fecha(dia + pSmDias + kDiasDeMas)));
+}
+
+} // namespace
+
+// The days count from the base's day, whatever its time: the calendar keeps its days at
+// midnight, and a window starting at the base's time would miss the next day's row.
 rtl::TDateTime SumarDiasHabiles(SClientDataSet& qry, int pSmDias, rtl::TDateTime pDtFecha) {
   const rtl::TDateTime dia = rtl::dateOf(pDtFecha);
-  int recorridos = 0;
+  DiaHabil hallado;
   try {
     prepararCalendario(qry, pSmDias, dia);
     qry.Open();
-    recorridos = RecorrerCalendario(qry, pSmDias);
+    hallado = RecorrerCalendario(qry, pSmDias);
   } catch (...) {
     vaciarConsulta(qry);
     throw;
   }
   vaciarConsulta(qry);
-  return dia + (recorridos > 0 ? recorridos : pSmDias);
+  if (hallado.dia)
+    return *hallado.dia;
+  if (!hallado.conFilas || pSmDias <= 0)
+    return dia + pSmDias;
+  calendarioIncompleto(pSmDias, dia, hallado.hallados);
 }
 
 rtl::TDateTime TDtmNmDalvo::SumarDiasHabiles(int pSmDias, rtl::TDateTime pDtFecha) {

@@ -9,12 +9,6 @@ QString RunFormLink::TipoDocumento() const {
 QString RunFormLink::ConceptoDocumento() const {
   return form_.EdConDoc->text();
 }
-QString RunFormLink::FechaInicial() const {
-  return form_.EdFechaInicial->text();
-}
-QString RunFormLink::FechaFinal() const {
-  return form_.EdFechaFinal->text();
-}
 QString RunFormLink::CodiUsua() const {
   return form_.CodiUsua();
 }

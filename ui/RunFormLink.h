@@ -11,8 +11,6 @@ public:
 
   QString TipoDocumento() const override;
   QString ConceptoDocumento() const override;
-  QString FechaInicial() const override;
-  QString FechaFinal() const override;
   QString CodiUsua() const override;
   void MostrarRegistros(const QString& texto) override;
   SClientDataSet& QryGeneral() override;

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "generation/DNmDalvo.h"
 #include "host/contract/ServerIdentity.h"
@@ -149,13 +151,6 @@ void pressStop(TFrmInfoP50& window) {
     new StopAgainWhenShown(window);
 }
 
-// A blank or unreadable date leaves the bound at the origin of the scale; a date gives the bound
-// of the whole days it starts or ends.
-rtl::TDateTime boundOrOrigin(const vcl::TEdit& edit, rtl::TDateTime (*bound)(rtl::TDateTime)) {
-  const auto date = rtl::tryParseDateTime(edit.text());
-  return date ? bound(*date) : 0;
-}
-
 // The movement query lists one company's movements: the one chosen. Rows listed for another
 // company are closed away, so the grid, the file and the marking never mix two companies.
 void followCompany(SClientDataSet& movements, int company) {
@@ -166,11 +161,26 @@ void followCompany(SClientDataSet& movements, int company) {
   param.SetAsSmallInt(company);
 }
 
+// How the user writes a date, in the order and with the separator of the user's short date
+// format: "dd/mm/aaaa" for the usual one.
+QString expectedDateForm() {
+  const rtl::FormatSettings& settings = rtl::formatSettings();
+  const QString format = settings.shortDateFormat.toLower();
+  std::vector<std::pair<qsizetype, QString>> parts{{format.indexOf(u'd'), QStringLiteral("dd")},
+                                                   {format.indexOf(u'm'), QStringLiteral("mm")},
+                                                   {format.indexOf(u'y'), QStringLiteral("aaaa")}};
+  std::sort(parts.begin(), parts.end());
+  QStringList ordered;
+  for (const auto& part : parts)
+    ordered << part.second;
+  return ordered.join(settings.dateSeparator);
+}
+
 rtl::TDateTime requiredDate(vcl::TEdit& edit, const QString& message) {
   const auto date = rtl::tryParseDate(edit.text());
   if (!date) {
     edit.setFocus();
-    throw rtl::Exception(message);
+    throw rtl::Exception(message + QStringLiteral(" Escríbala como %1.").arg(expectedDateForm()));
   }
   return *date;
 }
@@ -381,17 +391,48 @@ void TFrmNmDalvo::EdFechaFinalKeyPress(QObject*, QChar& key) {
 
 void TFrmNmDalvo::EdFechaInicialChange(QObject*) {
   showTypedDate(*EdFechaInicial, *QsFecha1);
+  followRange();
 }
 void TFrmNmDalvo::EdFechaFinalChange(QObject*) {
   showTypedDate(*EdFechaFinal, *QsFecha2);
+  followRange();
+}
+
+// The query and the accept refuse the same dates, with the same messages.
+TFrmNmDalvo::Range TFrmNmDalvo::checkedRange() {
+  const rtl::TDateTime desde =
+      requiredDate(*EdFechaInicial, QStringLiteral("Fecha inicial no válida."));
+  const rtl::TDateTime hasta =
+      requiredDate(*EdFechaFinal, QStringLiteral("Fecha final no válida."));
+  if (hasta < desde) {
+    EdFechaInicial->setFocus();
+    throw rtl::Exception(QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
+                         QStringLiteral("La fecha inicial no puede ser mayor a la fecha final."));
+  }
+  return Range::of(desde, hasta);
+}
+
+// A list holds the movements of the range it was queried with. A date changed away from it
+// closes the list, as a change of company does, so that the accept asks for a new query instead
+// of exporting and marking movements of a range the edits no longer show.
+void TFrmNmDalvo::followRange() {
+  SClientDataSet& movements = *DtmNmDalvo->QryNmNcmov;
+  if (running_ || !movements.Active())
+    return; // a run's criteria are held still and put back
+  db::TParams& params = movements.Params();
+  const auto desde = rtl::tryParseDate(EdFechaInicial->text());
+  const auto hasta = rtl::tryParseDate(EdFechaFinal->text());
+  const Range queried{params.ParamByName(QStringLiteral("FECINIC")).AsDateTime(),
+                      params.ParamByName(QStringLiteral("FECFINA")).AsDateTime()};
+  if (!desde || !hasta || Range::of(*desde, *hasta) != queried)
+    movements.Close();
 }
 
 void TFrmNmDalvo::QSDBQbe1SetupParametros() {
+  const Range range = checkedRange();
   db::TParams& params = DtmNmDalvo->QryNmNcmov->Params();
-  params.ParamByName(QStringLiteral("FECINIC"))
-      .SetAsDateTime(boundOrOrigin(*EdFechaInicial, InicioDelRango));
-  params.ParamByName(QStringLiteral("FECFINA"))
-      .SetAsDateTime(boundOrOrigin(*EdFechaFinal, FinDelRango));
+  params.ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(range.inicio);
+  params.ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(range.fin);
 }
 
 void TFrmNmDalvo::BitBtnAceptaClick(QObject*) {
@@ -427,15 +468,7 @@ void TFrmNmDalvo::StopRun(std::function<void()> afterRun) {
 }
 
 void TFrmNmDalvo::generate() {
-  const rtl::TDateTime desde =
-      requiredDate(*EdFechaInicial, QStringLiteral("Fecha inicial no válida."));
-  const rtl::TDateTime hasta =
-      requiredDate(*EdFechaFinal, QStringLiteral("Fecha final no válida."));
-  if (hasta < desde) {
-    EdFechaInicial->setFocus();
-    throw rtl::Exception(QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
-                         QStringLiteral("La fecha inicial no puede ser mayor a la fecha final."));
-  }
+  checkedRange();
   TDtmNmDalvo& dtm = *DtmNmDalvo;
   dtm.gBoBasRete = ChkBasRete->isChecked();
   if (!dtm.QryNmNcmov->Active() || dtm.QryNmNcmov->IsEmpty())

@@ -15,6 +15,7 @@
 #include "platform/db/DataSetTableModel.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/TEdit.h"
+#include "util/FechasUtil.h"
 
 class CriteriaLock;
 class RunFormLink;
@@ -75,6 +76,18 @@ private:
   void beginRun();
   void generate();
   void endRun();
+
+  // The whole days the date edits give: from the first day's midnight to the midnight that ends
+  // the last day. Fails as the accept does, with the focus on the offending edit.
+  struct Range {
+    rtl::TDateTime inicio, fin;
+    static Range of(rtl::TDateTime desde, rtl::TDateTime hasta) {
+      return {InicioDelRango(desde), FinDelRango(hasta)};
+    }
+    bool operator==(const Range&) const = default;
+  };
+  Range checkedRange();
+  void followRange();
 
   bool stopping() const { return static_cast<bool>(afterRun_); }
 

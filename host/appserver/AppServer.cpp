@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/appserver/EngineFailure.h"
+#include "host/appserver/EngineMessages.h"
 #include "host/appserver/Provider.h"
 #include "host/appserver/UpdateCheck.h"
 #include "platform/rtl/Exception.h"
@@ -59,6 +61,29 @@ db::DataPacket readPacket(Statement& stmt) {
     for (int c = 0; c < columns; ++c)
       packet.fields.push_back(fieldOf(stmt.column(c)));
   return packet;
+}
+
+// What a failed update means to the user; the engine's words follow as the detail.
+QString updateFailure(const EngineError& e) {
+  switch (e.failure) {
+  case EngineFailure::Locked:
+    return withDetail(QStringLiteral("Otro programa tiene tomados los movimientos y no los liberó "
+                                     "a tiempo; no se marcó ningún movimiento. Espere a que "
+                                     "termine y vuelva a intentarlo."),
+                      e.detail);
+  case EngineFailure::Cancelled:
+    return withDetail(QStringLiteral("La actualización se canceló a pedido del usuario; no se "
+                                     "marcó ningún movimiento."),
+                      e.detail);
+  case EngineFailure::Conflict:
+    return withDetail(QStringLiteral("Otra ejecución marcó esos mismos movimientos al mismo "
+                                     "tiempo; esta no marcó ninguno."),
+                      e.detail);
+  case EngineFailure::OutcomeUnknown:
+  case EngineFailure::Other:
+    break;
+  }
+  return e.message();
 }
 
 } // namespace
@@ -126,10 +151,13 @@ int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Va
     OnRequest(QStringLiteral("ejecutarsql"));
   try {
     runStatement(statementAndValues.items(), expected);
-    return 0;
+    return kDone;
+  } catch (const EngineError& e) {
+    error = updateFailure(e);
+    return e.failure == EngineFailure::OutcomeUnknown ? kOutcomeUnknown : kUndone;
   } catch (const std::exception& e) {
     error = rtl::messageOf(e);
-    return 1;
+    return kUndone;
   }
 }
 

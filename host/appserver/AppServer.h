@@ -34,8 +34,10 @@ public:
   // The remote method: runs one statement (element 0 of the first argument) with elements 1..n
   // bound to its parameters in order of appearance, in a transaction. The second argument,
   // when not empty, is a check (UpdateCheck.h): the rows the update would change must be
-  // exactly the client's, or nothing changes. Returns 0 on success; otherwise undoes and puts
-  // the reason into the third.
+  // exactly the client's, or nothing changes. Returns kDone on success; kUndone when nothing
+  // changed (refused, or rolled back before the commit); kOutcomeUnknown when the commit was
+  // sent and failed without telling whether it took effect. The reason goes into the third.
+  static constexpr int kDone = 0, kUndone = 1, kOutcomeUnknown = 2;
   int EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Variant& expected,
                   QString& error);
 

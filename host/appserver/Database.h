@@ -20,6 +20,8 @@ struct ConnectionValues {
   QString user;
   QString password;    // handed to the driver only
   bool create = false; // sqlite: create the file when missing (demo databases only)
+  // How long a write waits for another program's lock before it gives up.
+  int lockWaitMilliseconds = 5000;
 };
 
 // Column types the data layer knows; text sizes come with them.
@@ -102,8 +104,14 @@ public:
   // A read-only transaction, ended by commit or rollback: every statement in it sees the data
   // as they stood at its first read.
   virtual void beginSnapshot() = 0;
+  // A failure whose outcome nobody knows (the answer lost, the log's sync failed after the
+  // write) raises EngineError with EngineFailure::OutcomeUnknown; any other leaves the
+  // transaction open for rollback or already undone.
   virtual void commit() = 0;
   virtual void rollback() = 0;
+  // While a write transaction waits for the server, the descriptor becoming readable (an
+  // interrupt the host reads as data) cancels the waiting statement; -1 stops watching.
+  virtual void cancelWritesOn(int /*descriptor*/) {}
 };
 
 // Rolls back on destruction unless committed.

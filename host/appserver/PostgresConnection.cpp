@@ -1,8 +1,11 @@
 #include "host/appserver/PostgresConnection.h"
 
+#include <cerrno>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
+#include "host/appserver/EngineFailure.h"
 #include "host/appserver/EngineMessages.h"
 #include "host/appserver/PostgresScope.h"
 #include "platform/rtl/Exception.h"
@@ -103,6 +106,27 @@ void PostgresConnection::run(const QString& sql) {
   check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
 }
 
+PostgresResult PostgresConnection::prepare(const QByteArray& name, const QByteArray& sql) {
+  settle();
+  return lastResult(PQsendPrepare(conn_, name.constData(), sql.constData(), 0, nullptr) == 1);
+}
+
+PostgresResult PostgresConnection::describePrepared(const QByteArray& name) {
+  settle();
+  return lastResult(PQsendDescribePrepared(conn_, name.constData()) == 1);
+}
+
+PostgresResult PostgresConnection::lastResult(bool sent) {
+  PostgresResult last;
+  while (sent) {
+    PGresult* r = nextResult();
+    if (!r)
+      break;
+    last.reset(r);
+  }
+  return last;
+}
+
 PostgresResult PostgresConnection::runScoped(bool query, const std::function<int(pg_conn*)>& send,
                                              const QString& context) {
   settle();
@@ -137,7 +161,7 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
   std::vector<PostgresResult> results;
   PostgresResult first; // of the command whose results are being read
   while (sent && results.size() < expected) {
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = nextResult();
     if (!r) { // the end of one command's results
       results.push_back(std::move(first));
       first.reset();
@@ -148,12 +172,43 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
     }
   }
   while (sent) { // up to the sync point
-    PostgresResult r(PQgetResult(conn_));
+    PostgresResult r(nextResult());
     sent = r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC;
   }
   PQexitPipelineMode(conn_);
   results.resize(expected); // a command that got no answer counts as failed
   return results;
+}
+
+// While a write waits (for a lock, say), an interrupt cancels its statement on the server, which
+// then answers with the cancellation; the descriptor is let go then, as the host reads it later.
+PGresult* PostgresConnection::nextResult() {
+  if (interrupts_ >= 0)
+    PQflush(conn_); // what is waited for must have left; PQgetResult would send it itself
+  while (interrupts_ >= 0 && PQisBusy(conn_)) {
+    pollfd watched[] = {{PQsocket(conn_), POLLIN, 0}, {interrupts_, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (watched[1].revents != 0) {
+      cancelStatement();
+      interrupts_ = -1;
+    } else if (PQconsumeInput(conn_) == 0) {
+      break;
+    }
+  }
+  return PQgetResult(conn_);
+}
+
+void PostgresConnection::cancelStatement() {
+  PGcancel* cancel = PQgetCancel(conn_);
+  if (!cancel)
+    return;
+  char error[256];
+  PQcancel(cancel, error, sizeof error); // a failed request leaves the wait to its time limit
+  PQfreeCancel(cancel);
 }
 
 void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, const QString& context,
@@ -177,10 +232,10 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, con
   if (!sent)
     abandonRows(context, nullptr);
   for (size_t i = 0; i < scope.before.size(); ++i) { // each gives one result, then none
-    PostgresResult r(PQgetResult(conn_));
+    PostgresResult r(nextResult());
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
       abandonRows(context, r.get());
-    PostgresResult(PQgetResult(conn_));
+    PostgresResult{nextResult()};
   }
   PQsetSingleRowMode(conn_); // refused, the rows come in one result, as without it
 }
@@ -198,21 +253,21 @@ PostgresResult PostgresConnection::nextRow(const QString& context) {
 }
 
 PostgresResult PostgresConnection::readRow(bool& failed) {
-  PostgresResult r(PQgetResult(conn_));
+  PostgresResult r(nextResult());
   ExecStatusType status = PQresultStatus(r.get());
   failed = !r || (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK);
   if (!failed && status == PGRES_SINGLE_TUPLE)
     return r;
   if (!failed) {
-    PostgresResult(PQgetResult(conn_)); // none: the end of the query's results
+    PostgresResult{nextResult()}; // none: the end of the query's results
     if (rowsAfter_) {
-      PostgresResult closing(PQgetResult(conn_));
+      PostgresResult closing(nextResult());
       status = PQresultStatus(closing.get());
       failed = !closing || status != PGRES_COMMAND_OK;
       if (failed)
         r = std::move(closing);
       else
-        PostgresResult(PQgetResult(conn_));
+        PostgresResult{nextResult()};
     }
   }
   if (failed && !r) // the session's own reason, kept before leaving the pipeline changes it
@@ -246,7 +301,7 @@ void PostgresConnection::finishRows() {
 void PostgresConnection::endPipeline() {
   // A none follows every command's results; two in a row mean the session gives nothing more.
   for (int nones = 0; nones < 2;) {
-    PostgresResult r(PQgetResult(conn_));
+    PostgresResult r(nextResult());
     if (!r) {
       ++nones;
       continue;
@@ -302,8 +357,9 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const QString explanation =
       explainPostgresStatement(QString::fromLatin1(state ? state : ""), reason);
-  throw rtl::Exception(withDetail(
-      explanation, context.isEmpty() ? reason : context + QStringLiteral(": ") + reason));
+  const QString detail = context.isEmpty() ? reason : context + QStringLiteral(": ") + reason;
+  throw EngineError(withDetail(explanation, detail),
+                    postgresFailure(QString::fromLatin1(state ? state : "")), detail);
 }
 
 } // namespace appserver

@@ -39,6 +39,9 @@ public:
   bool failedTransaction();
   // Runs commands without parameters (several may be given, separated by ";").
   void run(const QString& sql);
+  // PQprepare and PQdescribePrepared, waiting as every statement waits (cancelOn).
+  PostgresResult prepare(const QByteArray& name, const QByteArray& sql);
+  PostgresResult describePrepared(const QByteArray& name);
   // Sends one statement (send queues it on the connection) between the commands of its scope
   // (PostgresScope.h), all in one round trip, and returns its result; a failure undoes the
   // scope and raises with the context.
@@ -61,8 +64,14 @@ public:
   // The result when it reports success; otherwise raises with the context and the reason.
   PostgresResult check(PostgresResult result, const QString& context) const;
   [[noreturn]] void fail(const QString& context, const pg_result* result) const;
+  // Waits for results watching the descriptor (Database::cancelWritesOn); -1 stops watching.
+  void cancelOn(int descriptor) { interrupts_ = descriptor; }
 
 private:
+  pg_result* nextResult();
+  // The last result of what was sent, as PQexec gives it; none when nothing was sent.
+  PostgresResult lastResult(bool sent);
+  void cancelStatement();
   std::vector<PostgresResult> pipeline(const std::vector<const char*>& before,
                                        const std::function<int(pg_conn*)>& send, const char* after);
   void undo(const char* commands);
@@ -78,6 +87,7 @@ private:
   const char* rowsUndo_ = nullptr;
   std::deque<PostgresResult>* rowsHeld_ = nullptr; // where the open rows' reader takes them
   bool rowsOpen_ = false;
+  int interrupts_ = -1;
 };
 
 } // namespace appserver

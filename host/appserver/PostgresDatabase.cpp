@@ -2,12 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include "host/appserver/EngineFailure.h"
 #include "host/appserver/PostgresStatement.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
 
-PostgresDatabase::PostgresDatabase(const ConnectionValues& values) : connection_(values) {}
+PostgresDatabase::PostgresDatabase(const ConnectionValues& values)
+    : connection_(values), lockWaitMilliseconds_(values.lockWaitMilliseconds) {}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
@@ -45,22 +47,35 @@ void PostgresDatabase::start(const QString& statement) {
   connection_.run(statement);
 }
 
+// A write waits for another program's locks as long as on the embedded engine, and no longer;
+// meanwhile an interrupt cancels it.
 void PostgresDatabase::beginWrite() {
-  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+  start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = %1")
+            .arg(lockWaitMilliseconds_));
+  connection_.cancelOn(interrupts_);
 }
 
 // A transaction in which a command failed ends in a rollback; the server reports it as a
-// successful COMMIT, so it is told apart here.
+// successful COMMIT, so it is told apart here. A COMMIT sent on a live connection and answered
+// by none may have taken effect: its outcome is unknown.
 void PostgresDatabase::commit() {
   requireTransaction();
+  connection_.cancelOn(-1);
   const bool failed = connection_.failedTransaction();
-  connection_.run(QStringLiteral("COMMIT"));
+  try {
+    connection_.run(QStringLiteral("COMMIT"));
+  } catch (const EngineError& e) {
+    if (failed || PQstatus(connection_.handle()) != CONNECTION_BAD)
+      throw;
+    throw EngineError(commitOutcomeUnknown(e.detail), EngineFailure::OutcomeUnknown, e.detail);
+  }
   if (failed)
     throw rtl::Exception(
         QStringLiteral("La transacción se deshizo porque una de sus sentencias falló"));
 }
 
 void PostgresDatabase::rollback() {
+  connection_.cancelOn(-1);
   requireTransaction();
   connection_.run(QStringLiteral("ROLLBACK"));
 }

@@ -27,6 +27,7 @@ public:
   void beginSnapshot() override;
   void commit() override;
   void rollback() override;
+  void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
 
 private:
   void requireTransaction();
@@ -35,6 +36,8 @@ private:
   PostgresConnection connection_;
   QHash<QString, std::shared_ptr<PostgresStatement>> statements_;
   int prepared_ = 0;
+  int lockWaitMilliseconds_;
+  int interrupts_ = -1;
 };
 
 } // namespace appserver

@@ -21,16 +21,14 @@ PostgresStatement::PostgresStatement(PostgresConnection& connection, const QStri
   query_ = text.query;
   values_.resize(static_cast<size_t>(names_.size()));
   // The server infers each parameter's type from where it stands in the statement.
-  connection_.check(PostgresResult(PQprepare(connection_.handle(), name_.constData(),
-                                             text.sql.toUtf8().constData(), 0, nullptr)),
+  connection_.check(connection_.prepare(name_, text.sql.toUtf8()),
                     QStringLiteral("Error al preparar la sentencia"));
   describe();
 }
 
 void PostgresStatement::describe() {
-  const PostgresResult d =
-      connection_.check(PostgresResult(PQdescribePrepared(connection_.handle(), name_.constData())),
-                        QStringLiteral("Error al preparar la sentencia"));
+  const PostgresResult d = connection_.check(connection_.describePrepared(name_),
+                                             QStringLiteral("Error al preparar la sentencia"));
   if (PQnparams(d.get()) != static_cast<int>(names_.size()))
     throw rtl::Exception(
         QStringLiteral("Error al preparar la sentencia: marcas de parámetro no reconocidas"));

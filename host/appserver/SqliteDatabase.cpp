@@ -3,10 +3,12 @@
 #include <QFileInfo>
 #include <cstdint>
 #include <new>
+#include <poll.h>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 
+#include "host/appserver/EngineFailure.h"
 #include "host/appserver/EngineMessages.h"
 #include "host/appserver/RowText.h"
 #include "platform/rtl/DateTime.h"
@@ -25,12 +27,23 @@ QString fileOf(sqlite3* db) {
 [[noreturn]] void fail(sqlite3* db, const QString& context, const QString& engineText) {
   const QString detail =
       context.isEmpty() ? engineText : context + QStringLiteral(": ") + engineText;
-  throw rtl::Exception(
-      withDetail(explainSqlite(sqlite3_extended_errcode(db), engineText, fileOf(db)), detail));
+  const int code = sqlite3_extended_errcode(db);
+  throw EngineError(withDetail(explainSqlite(code, engineText, fileOf(db)), detail),
+                    sqliteFailure(code), detail);
 }
 
 [[noreturn]] void fail(sqlite3* db, const QString& context) {
   fail(db, context, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Date-times are stored as texts of four-digit years. An instant from the year 10000 on, such as
+// the bound that ends 31/12/9999, is bound as the end of that last day, which sorts after every
+// stored text as the instant is after every stored date; its own text, "10000-01-01", would sort
+// before them all.
+QByteArray dateText(double value) {
+  static const double kAfterLastDay = rtl::encodeDate(9999, 12, 31) + 1;
+  return value >= kAfterLastDay ? QByteArrayLiteral("9999-12-31 24:00:00")
+                                : rtl::toIsoText(value).toUtf8();
 }
 
 void check(sqlite3* db, int rc, const QString& context) {
@@ -92,7 +105,7 @@ public:
     if (v.isEmptyOrNull())
       rc = sqlite3_bind_null(stmt_, i);
     else if (v.kind() == rtl::VarKind::Date) {
-      const QByteArray text = rtl::toIsoText(v.toDouble()).toUtf8();
+      const QByteArray text = dateText(v.toDouble());
       rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT);
     } else if (v.isInteger() || v.kind() == rtl::VarKind::Boolean)
@@ -291,9 +304,30 @@ private:
   long long changes_ = 0;
 };
 
+struct LockWait {
+  int interrupts;
+  int limitMilliseconds;
+  bool interrupted = false;
+};
+
+// The engine's busy handler: one more short wait, watching the interrupt, until the limit.
+int waitForLock(void* data, int attempt) {
+  constexpr int kStepMilliseconds = 10;
+  auto& wait = *static_cast<LockWait*>(data);
+  if (attempt * kStepMilliseconds >= wait.limitMilliseconds)
+    return 0;
+  pollfd interrupt{wait.interrupts, POLLIN, 0};
+  if (::poll(&interrupt, 1, kStepMilliseconds) > 0) {
+    wait.interrupted = true;
+    return 0;
+  }
+  return 1;
+}
+
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
+SqliteDatabase::SqliteDatabase(const ConnectionValues& values)
+    : lockWaitMilliseconds_(values.lockWaitMilliseconds) {
   const QString path = values.alias;
   if (path.isEmpty())
     throw rtl::Exception(QStringLiteral("No se ha indicado el archivo de la base de datos"));
@@ -313,7 +347,7 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values) {
         withDetail(explainSqlite(rc, reason, path),
                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
   sqlite3_extended_result_codes(db_, 1);
   // A file made here keeps its changes in a write-ahead log: every request is a read transaction
   // of its own, and one of a log needs a third of the system calls of one of a rollback journal
@@ -342,12 +376,42 @@ ScopedStatement SqliteDatabase::prepare(const QString& sql) {
   return ScopedStatement(**it);
 }
 
+// A failed COMMIT that left the transaction open changed nothing (the caller rolls back); one
+// that ended it (an I/O error while the log was written or synced) may have taken effect.
+void SqliteDatabase::commit() {
+  try {
+    execute(QStringLiteral("COMMIT"));
+  } catch (const EngineError& e) {
+    if (sqlite3_get_autocommit(db_) == 0)
+      throw;
+    throw EngineError(commitOutcomeUnknown(e.detail), EngineFailure::OutcomeUnknown, e.detail);
+  }
+}
+
 void SqliteDatabase::execute(const QString& sql) {
   run(sql, {});
 }
 
+// The write lock is waited for as long as any lock, and while an interrupt is watched the wait
+// ends at it too, as a cancellation.
 void SqliteDatabase::beginWrite() {
-  run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Error al iniciar la transacción"));
+  const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+  const QString context = QStringLiteral("Error al iniciar la transacción");
+  if (interrupts_ < 0) {
+    run(begin, context);
+    return;
+  }
+  LockWait wait{interrupts_, lockWaitMilliseconds_};
+  sqlite3_busy_handler(db_, waitForLock, &wait);
+  try {
+    run(begin, context);
+  } catch (const EngineError& e) {
+    sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
+    if (!wait.interrupted)
+      throw;
+    throw EngineError(e.message(), EngineFailure::Cancelled, e.detail);
+  }
+  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
 }
 
 void SqliteDatabase::run(const QString& sql, const QString& context) {

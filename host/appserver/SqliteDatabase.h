@@ -23,8 +23,9 @@ public:
   void beginWrite() override;
   // Deferred: it takes no lock until the first read, and in a write-ahead log it blocks no writer.
   void beginSnapshot() override { execute(QStringLiteral("BEGIN DEFERRED")); }
-  void commit() override { execute(QStringLiteral("COMMIT")); }
+  void commit() override;
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
+  void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
 
 private:
   // Runs statements without parameters; a failure carries the context before the engine's text.
@@ -32,6 +33,8 @@ private:
 
   sqlite3* db_ = nullptr;
   QHash<QString, std::shared_ptr<Statement>> statements_;
+  int lockWaitMilliseconds_;
+  int interrupts_ = -1;
 };
 
 } // namespace appserver

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/tarvel/ExportRun.h"
+#include "host/tarvel/OptionChecks.h"
 
 namespace tarvel {
 
@@ -17,7 +18,7 @@ struct ExportCommandOptions {
   bool markGenerated = false;
 };
 
-void printSummary(const QString& path, const FileSummary& s, long long marked) {
+void printSummary(const QString& path, const FileSummary& s, std::optional<long long> marked) {
   std::cout << "Archivo: " << path.toStdString() << '\n'
             << "Líneas: " << s.lines << '\n'
             << "Total débitos: " << centsText(s.debitCents).toStdString() << '\n'
@@ -26,16 +27,23 @@ void printSummary(const QString& path, const FileSummary& s, long long marked) {
             << centsText(s.debitCents - s.creditCents).toStdString() << '\n'
             << "Movimientos sin valor: " << s.zeroDebits << " débitos, " << s.zeroCredits
             << " créditos, " << s.withoutNature << " sin naturaleza\n"
-            << "Movimientos marcados: " << marked << '\n';
+            << "Movimientos marcados: "
+            << (marked ? std::to_string(*marked) : std::string("no se pudo leer")) << '\n';
 }
 
 int runExport(const ExportCommandOptions& o) {
   return withModuleApplication(o.run, [&o](const LoadValues& values) {
     const QString output = QFileInfo(QString::fromStdString(o.output)).absoluteFilePath();
+    const QString ownedBy =
+        databaseFileOwning(output, QString::fromStdString(o.run.connection.dbFile));
+    if (!ownedBy.isEmpty())
+      throw UsageError(QStringLiteral("--salida: %1 es un archivo de la base de datos %2 (el motor "
+                                      "lo crea y lo borra); elija otro archivo para el plano")
+                           .arg(QString::fromStdString(o.output), ownedBy));
     const ExportOutcome run = runModuleExport(o.run, values, output, o.markGenerated);
     if (run.nothingPending)
       return reportNothingPending(o.run);
-    for (const QString& message : run.messages)
+    for (const QString& message : run.messages + run.warnings)
       std::cout << message.toStdString() << '\n';
     if (!run.delivered)
       return kStopped;
@@ -52,9 +60,12 @@ void addExportCommand(CLI::App& app, CommandAction& action) {
   o->run.addTo(*c);
   c->add_flag("--marcar-generados", o->markGenerated,
               "Marca los movimientos exportados como generados");
-  c->add_option("--salida", o->output, "Archivo del plano")->required();
+  c->add_option("--salida", o->output, "Archivo del plano")->required()->check(outputFile());
   c->footer("Códigos de salida: 0 plano generado; 1 error; 2 uso incorrecto; 3 detenido por el "
-            "usuario; 4 no hay movimientos pendientes en el rango.");
+            "usuario (Ctrl-C, SIGTERM o SIGHUP); 4 no hay movimientos pendientes en el rango; 7 no "
+            "se sabe si la actualización del estado quedó hecha: el plano completo quedó con su "
+            "nombre temporal y los movimientos pueden estar marcados (revise con tarvel "
+            "historial).");
   c->callback([&action, o] { action = [o] { return runExport(*o); }; });
 }
 

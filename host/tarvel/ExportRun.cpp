@@ -26,7 +26,12 @@ namespace tarvel {
 
 namespace {
 
-constexpr int kModuleError = 1, kNothingPending = 4;
+constexpr int kModuleError = 1, kStopped = 3, kNothingPending = 4, kOutcomeUnknown = 7;
+
+// How the module's and the server's messages tell the two outcomes of a failed update that are
+// not plain failures.
+const QString kMayBeMarked = QStringLiteral("pueden haber quedado marcados");
+const QString kCancelled = QStringLiteral("La actualización se canceló a pedido del usuario");
 
 // A date as the user writes it (the short date format) or as YYYY-MM-DD, in the form's format.
 QString formDate(const std::string& option, const std::string& text) {
@@ -50,10 +55,38 @@ template <typename W> W& child(QWidget* form, const char* name) {
 
 // Errors the module showed in its dialogs since the last look; thrown so the run ends there.
 void raiseShownErrors(const vcl::ScriptedDialogs& dialogs) {
-  for (size_t i = 0; i < dialogs.questionTypes.size(); ++i)
-    if (dialogs.questionTypes[i] == vcl::MsgDlgType::Error)
-      throw rtl::Exception(dialogs.questions[static_cast<qsizetype>(i)]);
+  for (size_t i = 0; i < dialogs.questionTypes.size(); ++i) {
+    if (dialogs.questionTypes[i] != vcl::MsgDlgType::Error)
+      continue;
+    const QString& message = dialogs.questions[static_cast<qsizetype>(i)];
+    if (message.contains(kMayBeMarked))
+      throw OutcomeUnknownError(message);
+    if (message.contains(kCancelled))
+      throw StoppedError(message);
+    throw rtl::Exception(message);
+  }
 }
+
+// A stop during the update cancels it on the server; the update's start is the last phase line.
+class UpdateWatch {
+public:
+  UpdateWatch(appserver::AppServer& server, TerminalProgress& progress) : server_(server) {
+    server_.database().cancelWritesOn(progress.interruptDescriptor());
+    server_.OnRequest = [&progress](const QString& request) {
+      if (request == QLatin1String("ejecutarsql"))
+        progress.updateStarts();
+    };
+  }
+  ~UpdateWatch() {
+    server_.OnRequest = nullptr;
+    server_.database().cancelWritesOn(-1);
+  }
+  UpdateWatch(const UpdateWatch&) = delete;
+  UpdateWatch& operator=(const UpdateWatch&) = delete;
+
+private:
+  appserver::AppServer& server_;
+};
 
 long long selectedCount(QWidget* form) {
   const QString text = child<QLabel>(form, "LblRegs").text();
@@ -105,6 +138,8 @@ QString terminalText(QString text) {
 ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
                               const QString& output, bool markGenerated) {
   const QString from = formDate("--desde", o.from), to = formDate("--hasta", o.to);
+  if (const QString problem = dateOrderProblem(from, to); !problem.isEmpty())
+    throw UsageError(problem);
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;
@@ -131,7 +166,10 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
 
   TerminalProgress progress(markGenerated);
   const rtl::TDateTime began = rtl::now();
-  child<QPushButton>(form, "BitBtnAcepta").click();
+  {
+    const UpdateWatch watch(child<SDCOMConnection>(form, "DCOMCnction").Server(), progress);
+    child<QPushButton>(form, "BitBtnAcepta").click();
+  }
   const rtl::TDateTime ended = rtl::now();
   raiseShownErrors(dialogs);
   for (const QString& message : dialogs.messages)
@@ -143,7 +181,13 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
     return outcome;
   }
   outcome.summary = summarizeInterfaceFile(output);
-  outcome.marked = markedByThisRun(form, began, ended);
+  try {
+    outcome.marked = markedByThisRun(form, began, ended);
+  } catch (const std::exception& e) { // the file is delivered: the run stays a success
+    outcome.warnings << QStringLiteral("Advertencia: no se pudo leer de la base de datos cuántos "
+                                       "movimientos quedaron marcados: %1")
+                            .arg(terminalText(rtl::messageOf(e)));
+  }
   progress.finish(outcome.summary.lines, selected);
   return outcome;
 }
@@ -167,6 +211,14 @@ int withModuleApplication(const ExportOptions& o,
   } catch (const UsageError& e) {
     std::cerr << e.message().toStdString() << '\n';
     return kBadUsage;
+  } catch (const StoppedError& e) {
+    std::cerr << terminalText(e.message()).toStdString() << '\n';
+    return kStopped;
+  } catch (const OutcomeUnknownError& e) {
+    std::cerr << terminalText(e.message()).toStdString() << '\n'
+              << "Revise con tarvel historial --empresa " << o.company
+              << " si esta ejecución marcó los movimientos antes de volver a exportarlos.\n";
+    return kOutcomeUnknown;
   } catch (const std::exception& e) {
     std::cerr << terminalText(rtl::messageOf(e)).toStdString() << '\n';
     return kModuleError;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/tarvel/ConnectionOptions.h"
@@ -28,12 +29,25 @@ struct UsageError : rtl::Exception {
   using rtl::Exception::Exception;
 };
 
+// The module could not tell whether the update took effect: the complete file waits under its
+// temporary name and the movements may be marked.
+struct OutcomeUnknownError : rtl::Exception {
+  using rtl::Exception::Exception;
+};
+
+// The user stopped the run while the server was marking: the update was cancelled there.
+struct StoppedError : rtl::Exception {
+  using rtl::Exception::Exception;
+};
+
 struct ExportOutcome {
   bool nothingPending = false; // the range holds no pending movement: no run at all
   bool delivered = false;      // the module wrote the file; a stopped build delivers none
   FileSummary summary;         // of the file, when delivered
-  long long marked = 0; // movements carrying this run's stamp in the database, when delivered
+  // Movements carrying this run's stamp in the database, when delivered and they could be read.
+  std::optional<long long> marked;
   QStringList messages; // the module's, with terminal line breaks
+  QStringList warnings; // what failed after the file was delivered
 };
 
 // Loads the module and runs the export into the file; fails with the message the module showed.
@@ -44,7 +58,8 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
 int reportNothingPending(const ExportOptions& o);
 
 // Runs a command's work inside the host's application with the load values of the options:
-// a usage error exits with 2, any other failure with 1, each with its message on stderr.
+// a usage error exits with 2, a stop during the update with 3, an update of unknown outcome with
+// 7, any other failure with 1, each with its message on stderr.
 int withModuleApplication(const ExportOptions& o,
                           const std::function<int(const LoadValues&)>& work);
 

@@ -1,9 +1,14 @@
 #include "host/tarvel/OptionChecks.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <cerrno>
 #include <iconv.h>
+#include <sys/stat.h>
+
+#include "platform/rtl/DateTime.h"
 
 namespace tarvel {
 
@@ -85,7 +90,52 @@ std::string checkServerAddress(const std::string& value) {
   return {};
 }
 
+std::string checkOutputFile(const std::string& value) {
+  if (QString::fromStdString(value).trimmed().isEmpty())
+    return "el nombre del archivo no puede estar vacío";
+  return {};
+}
+
+// The path with its folder's links resolved (the file need not exist), and a link's file.
+QStringList spellingsOf(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  QStringList names{folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName()};
+  const QString file = info.canonicalFilePath();
+  if (!file.isEmpty())
+    names << file;
+  return names;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+  struct stat x {
+  }, y{};
+  return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
 } // namespace
+
+QString databaseFileOwning(const QString& output, const QString& databaseFile) {
+  if (databaseFile.isEmpty())
+    return {};
+  const QStringList outputs = spellingsOf(output);
+  const QStringList databases = spellingsOf(databaseFile);
+  for (const QString& database : databases)
+    for (const QString& ending :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+      const QString owned = database + ending;
+      const bool hit = outputs.contains(owned) || sameFile(output, owned); // a hard link too
+      if (hit)
+        return owned;
+    }
+  return {};
+}
+
+CLI::Validator outputFile() {
+  return CLI::Validator(checkOutputFile, "");
+}
 
 CLI::Validator documentCode() {
   return CLI::Validator(checkDocumentCode, "");
@@ -93,6 +143,15 @@ CLI::Validator documentCode() {
 
 CLI::Validator serverAddress() {
   return CLI::Validator(checkServerAddress, "");
+}
+
+QString dateOrderProblem(const QString& from, const QString& to) {
+  const auto first = rtl::tryParseDate(from), last = rtl::tryParseDate(to);
+  if (!first || !last || *last >= *first)
+    return {};
+  return QStringLiteral("--hasta %1 es anterior a --desde %2: la fecha final no puede ser menor "
+                        "que la inicial")
+      .arg(to, from);
 }
 
 } // namespace tarvel

@@ -13,10 +13,11 @@ namespace tarvel {
 
 namespace {
 
-sigset_t interruptSignal() {
+sigset_t stoppingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&set, signal);
   return set;
 }
 
@@ -48,7 +49,7 @@ QString minutesAndSeconds(double seconds) {
 // (a Ctrl-C already pending when the run starts), lands at the next movement.
 TerminalProgress::TerminalProgress(bool markedAfterBuild)
     : terminal_(isatty(STDERR_FILENO)), markedAfterBuild_(markedAfterBuild) {
-  const sigset_t interrupt = interruptSignal();
+  const sigset_t interrupt = stoppingSignals();
   pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
   interrupts_ = signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
   if (interrupts_ >= 0) {
@@ -84,6 +85,8 @@ bool TerminalProgress::takeInterrupts() {
 
 void TerminalProgress::poll() {
   interrupted_ = takeInterrupts() || interrupted_;
+  if (buildEnded_) // a stop then comes too late for the build, and the count is shown
+    return;
   // The window shows once the build has set it up for its run; a stop pressed earlier would be
   // undone by that set-up, so it is looked at again in the next pump.
   QWidget* window = progressWindow();
@@ -128,9 +131,18 @@ void TerminalProgress::show(int done, int total, const QString& error) {
   shown_ = true;
 }
 
+// The build ends when the window offers its exit button (the module's last step of the build,
+// before the file is written), or at the latest when the window goes.
 bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide && isProgressWindow(watched) && !buildEnded_)
-    buildEnded(*static_cast<QWidget*>(watched));
+  if (buildEnded_ || !watched->isWidgetType())
+    return false;
+  const auto* widget = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Hide && isProgressWindow(widget))
+    buildEnded(*widget);
+  else if (event->type() == QEvent::EnabledChange && widget->isEnabled() &&
+           widget->objectName() == QLatin1String("BSalir") && isProgressWindow(widget->window()) &&
+           widget->window()->isVisible())
+    buildEnded(*widget->window());
   return false;
 }
 
@@ -147,6 +159,9 @@ void TerminalProgress::buildEnded(const QWidget& window) {
   if (stopRequested_ || (gauge && gauge->progress() < gauge->maxValue()))
     return;
   printLine(false, QStringLiteral("Escribiendo el archivo…"));
+}
+
+void TerminalProgress::updateStarts() {
   if (markedAfterBuild_)
     printLine(false, QStringLiteral("Actualizando el estado de %1 movimientos…").arg(lastDone_));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Follows the module's progress window on the terminal while the records are built: count of
 // total, rate, time left and last error. Redrawn in place a few times a second on a terminal,
-// plain lines otherwise. Ctrl-C presses the window's stop button. When the build ends (the
-// window closes) it names the phases that follow, which do not pump the queue.
+// plain lines otherwise. Ctrl-C presses the window's stop button, and so do SIGTERM and SIGHUP
+// (a stopped service, a closed terminal), so that a run told to end leaves no file behind. The
+// phases after the build, which do not pump the queue, are named as each starts.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
@@ -18,7 +19,7 @@ class TerminalProgress : public QObject {
 public:
   // markedAfterBuild: the movements are to be marked once the file is written.
   explicit TerminalProgress(bool markedAfterBuild);
-  ~TerminalProgress() override; // gives Ctrl-C back its usual meaning
+  ~TerminalProgress() override; // gives the signals back their usual meaning
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
@@ -27,6 +28,10 @@ public:
   int lastDone() const { return lastDone_; }
   // The final count (the window is gone by then), on a line of its own.
   void finish(long long done, long long total);
+  // The state update starts now.
+  void updateStarts();
+  // Readable while a stop is pending and not yet taken: a write waiting on the server watches it.
+  int interruptDescriptor() const { return interrupts_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +43,7 @@ private:
   void show(int done, int total, const QString& error);
 
   sigset_t previousMask_;
-  int interrupts_ = -1; // Ctrl-C, read as data
+  int interrupts_ = -1; // the stopping signals, read as data
   std::unique_ptr<QSocketNotifier> interruptNotifier_;
   bool interrupted_ = false;
   QTimer timer_;

@@ -32,7 +32,8 @@ QString TField::TextOf(const rtl::Variant& v) const {
 QString TField::DisplayTextOf(const rtl::Variant& v) const {
   const bool number = def_.type == FieldType::SmallInt || def_.type == FieldType::Integer ||
                       def_.type == FieldType::Float;
-  if (displayFormat_.isEmpty() || !number || v.isEmptyOrNull())
+  // A value that is no number (a text in a schema's amount column) is shown as it is.
+  if (displayFormat_.isEmpty() || !number || !v.isNumeric())
     return TextOf(v);
   return rtl::formatFloat(displayFormat_, v.toDouble());
 }

@@ -26,8 +26,10 @@ QChar keyCharOf(const QKeyEvent& event) {
   // X11 gives Delete the text 127; it edits, it types nothing.
   if (event.key() == Qt::Key_Delete)
     return QChar();
+  // Any other control character reaches no text: Ctrl+A, Ctrl+X, Ctrl+Z and the like are the
+  // edit's own shortcuts, and the edit does their work unfiltered.
   const QString text = event.text();
-  return text.size() == 1 ? text[0] : QChar();
+  return text.size() == 1 && text[0].category() != QChar::Other_Control ? text[0] : QChar();
 }
 
 QString TEdit::KeyFiltered(const QString& text) {

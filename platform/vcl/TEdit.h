@@ -41,7 +41,8 @@ private:
 };
 
 // The character code a key press stands for: text, or 3/8/22 for copy, backspace and paste;
-// null for a key that types no single character (Delete, the arrows, several characters).
+// null for a key that types no single character (Delete, the arrows, several characters, the
+// edit's other shortcuts such as select all, cut and undo).
 VCL_EXPORT QChar keyCharOf(const QKeyEvent& event);
 
 } // namespace vcl

@@ -205,8 +205,9 @@ TEST_F(ExpTXT, CodePageIsASetting) {
   EXPECT_EQ(ansiCodePage(), before);
 }
 
-// A control character inside a value is one blank, in a page converted through its table and in
-// one converted text by text: the record stays one line, with no control byte but its CR LF.
+// A control character (below 32, or DEL) inside a value is one blank, in a page converted
+// through its table and in one converted text by text: the record stays one line, with no control
+// byte but its CR LF.
 TEST_F(ExpTXT, ControlCharactersInAValueAreBlanks) {
   const struct {
     const char* page;
@@ -228,9 +229,11 @@ TEST_F(ExpTXT, ControlCharactersInAValueAreBlanks) {
     const QByteArray bytes = readBytes(path("plano.txt"));
     ASSERT_EQ(bytes.size(), kLineLength + 2);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_TRUE(std::none_of(bytes.cbegin(), bytes.cend() - 2,
-                             [](char b) { return static_cast<unsigned char>(b) < 0x20; }));
-    EXPECT_EQ(bytes.mid(26, 6), QByteArray("1  2\x7F ")); // DEL is no control below 32
+    EXPECT_TRUE(std::none_of(bytes.cbegin(), bytes.cend() - 2, [](char b) {
+      const auto u = static_cast<unsigned char>(b);
+      return u < 0x20 || u == 0x7F;
+    }));
+    EXPECT_EQ(bytes.mid(26, 6), QByteArray("1  2  "));
     EXPECT_EQ(bytes.mid(298, c.description.size()), c.description);
   }
 }

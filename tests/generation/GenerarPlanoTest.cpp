@@ -705,8 +705,9 @@ TEST_P(GenerationRun, TheMessageTellsOfValuesCutAndCharactersWrittenAsQuestionMa
   }
 }
 
-// An amount the file's 17 columns cannot hold stops the run before anything is written or
-// marked; the message names the movement and the column. SQLite keeps no NaN (it stores NULL),
+// An amount the file's 17 columns cannot hold, or whose cents a double no longer holds, and a
+// third party that is no number stop the run before anything is written or marked; the message
+// names the movement and the column. SQLite keeps no NaN (it stores NULL),
 // so that case runs on PostgreSQL only.
 TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -724,6 +725,13 @@ TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
       {"1e17 debit, beyond the cents' integer", "VAL_TRAN", "D", 1e17,
        "100000000000000000.00 en VAL_DEBL"},
       {"1e15 withholding base", "VAL_BASE", "D", 1e15, "1000000000000000.00 en VAL_BASE"},
+      {"99999999999999.99 debit, beyond exact cents", "VAL_TRAN", "D", 99999999999999.99,
+       "99999999999999.98 en VAL_DEBL"},
+      {"a cent above 2^53 cents", "VAL_TRAN", "C", 90071992547410.0,
+       "90071992547410.00 en VAL_CREL"},
+      {"a third party that is no number", "COD_TERC", "D", std::numeric_limits<double>::quiet_NaN(),
+       "nan en COD_TERC"},
+      {"an infinite third party", "COD_TERC", "D", inf, "inf en COD_TERC"},
   };
   // Concept 12 withholds and its bases are carried, so VAL_BASE reaches the file.
   db.exec(QStringLiteral("UPDATE NM_PARCO SET cod_rete = 12"));
@@ -746,8 +754,10 @@ TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
     const std::vector<Row> before = movements();
     EXPECT_EQ(run(true).toStdString(),
               QStringLiteral("Error al generar el plano: El plano no puede llevar el valor %1: "
-                             "movimiento del 13/01/2024, cuenta 510505, tercero 80012345.")
-                  .arg(QLatin1String(c.shown))
+                             "movimiento del 13/01/2024, cuenta 510505, tercero %2.")
+                  .arg(QLatin1String(c.shown), QLatin1String(c.column) == QLatin1String("COD_TERC")
+                                                   ? QString::number(c.value)
+                                                   : QStringLiteral("80012345"))
                   .toStdString());
     EXPECT_EQ(remoteCalls(), 0);
     expectUnchanged(before);
@@ -756,7 +766,8 @@ TEST_P(GenerationRun, AnAmountTheFileCannotHoldRefusesTheRunNamingTheMovement) {
     file.close();
     EXPECT_EQ(folder(), QStringList{QStringLiteral("plano de nómina.txt")});
     EXPECT_TRUE(module->dialogs.messages.isEmpty());
-    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 2.75, VAL_BASE = 0, NAT_TRAN = 'D'"));
+    db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 2.75, VAL_BASE = 0, NAT_TRAN = 'D', "
+                           "COD_TERC = 80012345"));
   }
 }
 
@@ -774,6 +785,7 @@ TEST_P(GenerationRun, ControlCharactersInAValueAreWrittenAsBlanks) {
       {"CR", "510503", "PAGO\rNOMINA", "PAGO NOMINA"},
       {"TAB", "510504", "PAGO\tNOMINA", "PAGO NOMINA"},
       {"other controls", "510505", "PAGO\x01\x1b\x1fNOMINA", "PAGO   NOMINA"},
+      {"DEL", "510506", "PAGO\x7fNOMINA", "PAGO NOMINA"},
   };
   for (const auto& c : cases)
     db.exec(QStringLiteral("UPDATE NM_NCMOV SET TIP_CONT = 'O', OBS_ERVA = :T, CCO_RELA = :T "
@@ -782,7 +794,7 @@ TEST_P(GenerationRun, ControlCharactersInAValueAreWrittenAsBlanks) {
   openMovements();
   ASSERT_EQ(run(false), QString());
   EXPECT_EQ(QFileInfo(path).size(), 10 * 367);
-  const QStringList lines = linesOf(path);
+  const QStringList lines = exportedLines(path);
   ASSERT_EQ(accountsOf(lines).size(), 10); // each 365 characters
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -224,6 +224,7 @@ protected:
         AbrirConsulta(*q, {Variant::int16(1)});
   }
 
+  // The movements of whole days of March, as the form queries them.
   void openMovements(int fromDay = 1, int toDay = 31) {
     auto& q = *dtm().QryNmNcmov;
     q.Close();
@@ -232,7 +233,7 @@ protected:
         .SetAsDateTime(rtl::encodeDate(2024, 3, fromDay));
     q.Params()
         .ParamByName(QStringLiteral("FECFINA"))
-        .SetAsDateTime(rtl::encodeDate(2024, 3, toDay));
+        .SetAsDateTime(rtl::encodeDate(2024, 3, toDay) + 1);
     q.Open();
   }
 
@@ -640,14 +641,20 @@ TEST_F(LLenarCDSTest, RecordsWithBases) {
   }
 }
 
-// The date edits are read only for a withholding concept with bases carried.
-TEST_F(LLenarCDSTest, WithoutBasesTheDateEditsAreNotRead) {
-  movement({.conc = 71});
+// The accumulations are read over the range the movements were queried with, whatever the edits
+// show: an accumulation of April, inside the edits' range, would make the base a mark.
+TEST_F(LLenarCDSTest, AccumulationsFollowTheQueriedRangeNotTheEdits) {
+  const Mov m{.conc = 71, .base = 3.5, .tran = 1};
+  movement(m);
+  accumulation(m, {3, 10, "N", 1});
+  accumulation(m, {4, 10, "D", 999});
   form().EdFechaInicial->SetText(QStringLiteral("no es fecha"));
+  form().EdFechaFinal->SetText(QStringLiteral("30/04/2024"));
   ProgressWindow window;
-  run(false);
-  EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
-  EXPECT_EQ(requests("DtsPNmAcumu"), 0);
+  run(true);
+  ASSERT_EQ(dtm().CdsPlano.RecordCount(), 1);
+  EXPECT_EQ(field(0, "VAL_BASE"), QStringLiteral("              350"));
+  EXPECT_EQ(requests("DtsPNmAcumu"), 1);
 }
 
 // Dates are written by their day, whatever the time of the movement: the first and the last
@@ -716,10 +723,14 @@ TEST(AmountText, WithinAWidthOnlyNumbersWhoseTextFits) {
       {2.75, "275"},
       {12345678901234.56, "1234567890123456"},
       {-12345678901234.56, "-1234567890123456"},
-      {99999999999999.5, "9999999999999950"},
-      {100000000000000.5, "10000000000000050"}, // 17 characters, the widest
       {-10000000000000.5, "-1000000000000050"},
-      {-100000000000000.5, nullptr}, // the sign makes 18
+      // Up to 2^53 cents, where a double still holds every cent.
+      {90071992547409.92, "9007199254740992"},
+      {-90071992547409.92, "-9007199254740992"}, // 17 characters, the widest
+      {90071992547409.94, nullptr},
+      {99999999999999.99, nullptr}, // would be written 9999999999999998
+      {99999999999999.5, nullptr},
+      {100000000000000.5, nullptr},
       {1e15, nullptr},
       {1e17, nullptr},
       {1e300, nullptr},
@@ -932,12 +943,11 @@ TEST_P(LLenarCDSErrorTest, EndsTheBuildAtOnce) {
 // The record left unposted by an error does not reach the next run.
 TEST_F(LLenarCDSTest, TheRunAfterAnErrorStartsAfresh) {
   movement({.day = 1, .conc = 10, .cuen = "X"});
-  movement({.day = 4, .conc = 71, .cuen = "Y"});
-  form().EdFechaFinal->SetText(QStringLiteral("31/13/2024"));
+  movement({.day = 4, .conc = 71, .cuen = "Y", .tran = 1e300});
   ProgressWindow window;
   EXPECT_THROW(run(true), rtl::Exception);
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
-  form().EdFechaFinal->SetText(QStringLiteral("31/03/2024"));
+  db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 1 WHERE COD_CUEN = 'Y'"));
   run(true);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 2);
   EXPECT_EQ(dtm().CdsPlano.State(), db::DataSetState::Browse);
@@ -959,12 +969,26 @@ const ErrorCase kErrors[] = {
     {"CalendarTableMissing", false,
      [](TestDatabase& db, TFrmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE GN_CALEN")); },
      "GN_CALEN"},
-    {"UnreadableStartDate", true,
-     [](TestDatabase&, TFrmNmDalvo& f) { f.EdFechaInicial->SetText(QStringLiteral("31/02/2024")); },
-     "'31/02/2024' no es una fecha válida"},
-    {"UnreadableEndDate", true,
-     [](TestDatabase&, TFrmNmDalvo& f) { f.EdFechaFinal->SetText(QString()); },
-     "no es una fecha válida"},
+    {"CalendarEndsBeforeTheDueDate", false,
+     [](TestDatabase& db, TFrmNmDalvo&) {
+       db.exec(QStringLiteral("DELETE FROM GN_CALEN WHERE FEC_CALE > :F"), {dt(2024, 3, 7)});
+     },
+     "El calendario de días hábiles de la empresa 1 tiene 3 de los 5 días hábiles que siguen al "
+     "04/03/2024 (hasta el 24/03/2024): complete el calendario."},
+    {"AmountBeyondExactCents", false,
+     [](TestDatabase& db, TFrmNmDalvo&) {
+       db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 99999999999999.99 WHERE COD_CUEN = "
+                              "'Y'"));
+     },
+     "El plano no puede llevar el valor 99999999999999.98 en VAL_DEBL: movimiento del 04/03/2024, "
+     "cuenta Y, tercero 1000."},
+    {"ThirdPartyInfinite", false,
+     [](TestDatabase& db, TFrmNmDalvo&) {
+       db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_TERC = :T WHERE COD_CUEN = 'Y'"),
+               {Variant::real(std::numeric_limits<double>::infinity())});
+     },
+     "El plano no puede llevar el valor inf en COD_TERC: movimiento del 04/03/2024, cuenta Y, "
+     "tercero inf."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LLenarCDSErrorTest, ::testing::ValuesIn(kErrors),

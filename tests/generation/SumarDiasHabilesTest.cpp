@@ -66,6 +66,15 @@ protected:
     days(1, 0, at(2024, 2, 20), at(2024, 6, 30), always("H"));
     days(1, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"), "XX");
     days(2, 1, at(2024, 2, 20), at(2024, 6, 30), always("H"));
+    // Calendars with days missing: company 4 has no weekend rows, company 5 no rows after March.
+    for (int company : {4, 5}) {
+      db.addCompany(company);
+      takes(company, 1, "C");
+    }
+    for (TDateTime day = at(2024, 3, 1); day <= at(2024, 4, 30); day += 1)
+      if (!isWeekend(day))
+        days(4, 1, day, day, always("H"));
+    days(5, 1, at(2024, 3, 1), at(2024, 3, 31), workweek());
     fill.commit();
     // The free query as a process form sets it up, on a connection of its own: no form.
     pointHostAt(db);
@@ -108,7 +117,7 @@ protected:
   SClientDataSet freeQuery{QStringLiteral("QryGeneral")};
 };
 
-TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
+TEST_P(SumarDiasHabilesTest, GivesTheDayOfTheNthBusinessDayOfTheLowerType) {
   struct Case {
     const char* name;
     int company, days;
@@ -118,10 +127,9 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
       {"one after a Friday is the Monday", 1, 1, at(2024, 3, 1), at(2024, 3, 4)},
       {"ten after a Friday cross two weekends", 1, 10, at(2024, 3, 1), at(2024, 3, 15)},
       {"two holidays make the fifth the ninth row", 1, 5, at(2024, 3, 18), at(2024, 3, 27)},
-      {"only rows of the lower type are walked", 1, 5, at(2024, 5, 1), at(2024, 5, 4)},
-      {"a window without business days is walked to its last day", 1, 5, at(2024, 5, 31),
-       at(2024, 6, 20)},
       {"another company walks its own calendar", 2, 5, at(2024, 3, 1), at(2024, 3, 6)},
+      {"missing weekend rows count no days", 4, 5, at(2024, 3, 14), at(2024, 3, 21)},
+      {"rows of five business days are enough", 5, 5, at(2024, 3, 22), at(2024, 3, 29)},
       {"a company without calendar counts calendar days", 3, 5, at(2024, 3, 8), at(2024, 3, 13)},
       {"no rows in the window count calendar days", 1, 5, at(2030, 1, 1), at(2030, 1, 6)},
       {"no days give the base date", 1, 0, at(2024, 3, 1), at(2024, 3, 1)},
@@ -136,6 +144,38 @@ TEST_P(SumarDiasHabilesTest, CountsTheRowsUpToTheNthBusinessDayOfTheLowerType) {
   for (const Case& c : cases) {
     vcl::Application().SetTag(c.company);
     EXPECT_EQ(sumar(c.days, c.base), c.expected) << c.name;
+  }
+}
+
+// A window with rows but fewer business days than asked: the calendar is incomplete, and a due
+// date counted past its end would not be a business day of it.
+TEST_P(SumarDiasHabilesTest, RefusesACalendarWithTooFewBusinessDaysInTheWindow) {
+  const struct {
+    const char* name;
+    int company;
+    TDateTime base;
+    const char* message;
+  } cases[] = {
+      {"the calendar ends in the window", 5, at(2024, 3, 25, 9),
+       "El calendario de días hábiles de la empresa 5 tiene 4 de los 5 días hábiles que siguen "
+       "al 25/03/2024 (hasta el 14/04/2024): complete el calendario."},
+      {"only the lower type is walked, whatever the other types hold", 1, at(2024, 5, 1),
+       "El calendario de días hábiles de la empresa 1 tiene 2 de los 5 días hábiles que siguen "
+       "al 01/05/2024 (hasta el 21/05/2024): complete el calendario."},
+      {"a window without business days", 1, at(2024, 5, 31),
+       "El calendario de días hábiles de la empresa 1 tiene 0 de los 5 días hábiles que siguen "
+       "al 31/05/2024 (hasta el 20/06/2024): complete el calendario."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::Application().SetTag(c.company);
+    try {
+      sumar(5, c.base);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+    expectLeftEmpty();
   }
 }
 
@@ -191,7 +231,7 @@ TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterASuccess) {
   q.SetFilter(QStringLiteral("COD_TIPC = 1"));
   q.SetFiltered(true);
   q.Open();
-  EXPECT_EQ(sumar(5, at(2024, 5, 1)), at(2024, 5, 4));
+  EXPECT_EQ(sumar(5, at(2024, 3, 1)), at(2024, 3, 8));
   expectLeftEmpty();
 }
 
@@ -204,29 +244,37 @@ TEST_P(SumarDiasHabilesTest, LeavesTheFreeQueryClosedAndEmptyAfterAFailure) {
 INSTANTIATE_TEST_SUITE_P(Engines, SumarDiasHabilesTest, bothEngines(), engineName);
 
 // The statement's inner join never yields a null type, so the walk is tried on calendars
-// held in memory.
+// held in memory, a day after another from 1 March 2024.
 class Calendar {
 public:
   Calendar() {
     rows.AddField({QStringLiteral("COD_TIPC"), db::FieldType::SmallInt, 0, false, {}});
+    rows.AddField({QStringLiteral("FEC_CALE"), db::FieldType::DateTime, 0, false, {}});
     rows.AddField({QStringLiteral("TIP_DIAS"), db::FieldType::String, 1, true, {}});
     rows.CreateDataSet();
   }
   Calendar& day(Variant type, const char* kind) {
     rows.Append();
     rows.FieldByName(QStringLiteral("COD_TIPC")).SetValue(std::move(type));
+    rows.FieldByName(QStringLiteral("FEC_CALE")).SetValue(Variant::date(next_));
     rows.FieldByName(QStringLiteral("TIP_DIAS")).SetValue(Variant(kind));
     rows.Post();
+    next_ += 1;
     return *this;
   }
   db::TClientDataSet rows{QStringLiteral("Calendario")};
+
+private:
+  TDateTime next_ = at(2024, 3, 1);
 };
 
 TEST(RecorrerCalendario, ANullFirstTypeSetsNoFilterAndWalksEveryType) {
   Calendar c;
   c.day(Variant::null(), "H").day(Variant::int16(1), "D").day(Variant::int16(1), "H");
   c.day(Variant::int16(2), "H").day(Variant::int16(2), "H");
-  EXPECT_EQ(RecorrerCalendario(c.rows, 3), 4);
+  const DiaHabil found = RecorrerCalendario(c.rows, 3);
+  EXPECT_EQ(found.dia, at(2024, 3, 4));
+  EXPECT_EQ(found.hallados, 3);
   EXPECT_FALSE(c.rows.Filtered());
   EXPECT_TRUE(c.rows.Filter().isEmpty());
 }
@@ -235,15 +283,20 @@ TEST(RecorrerCalendario, TheFirstRowsTypeNarrowsTheWalk) {
   Calendar c;
   c.day(Variant::int16(1), "D").day(Variant::int16(2), "H").day(Variant::int16(1), "H");
   c.day(Variant::int16(2), "H").day(Variant::int16(1), "D");
-  EXPECT_EQ(RecorrerCalendario(c.rows, 5), 3);
+  const DiaHabil tooFew = RecorrerCalendario(c.rows, 5);
+  EXPECT_TRUE(tooFew.conFilas);
+  EXPECT_EQ(tooFew.hallados, 1);
+  EXPECT_EQ(tooFew.dia, std::nullopt);
   EXPECT_EQ(c.rows.Filter(), QStringLiteral("COD_TIPC = 1"));
   EXPECT_TRUE(c.rows.Filtered());
-  EXPECT_EQ(RecorrerCalendario(c.rows, 1), 2);
+  EXPECT_EQ(RecorrerCalendario(c.rows, 1).dia, at(2024, 3, 3));
 }
 
 TEST(RecorrerCalendario, AnEmptyCalendarWalksNothing) {
   Calendar c;
-  EXPECT_EQ(RecorrerCalendario(c.rows, 5), 0);
+  const DiaHabil none = RecorrerCalendario(c.rows, 5);
+  EXPECT_FALSE(none.conFilas);
+  EXPECT_EQ(none.dia, std::nullopt);
   EXPECT_FALSE(c.rows.Filtered());
 }
 

@@ -357,8 +357,9 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
   EXPECT_NE(answer.result.toInt64(), 0);
   EXPECT_EQ(answer.error.toStdString(),
             (GetParam() == Engine::Postgres
-                 ? QStringLiteral("Error al ejecutar la sentencia: could not serialize access "
-                                  "due to concurrent update")
+                 ? QStringLiteral("Otra ejecución marcó esos mismos movimientos al mismo "
+                                  "tiempo; esta no marcó ninguno.\nDetalle: Error al ejecutar la "
+                                  "sentencia: could not serialize access due to concurrent update")
                  : differing(1, 1))
                 .toStdString());
   EXPECT_EQ(scene.marked(), QString());

@@ -11,18 +11,23 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/tarvel/DemoData.h"
+#include "tests/support/CommitCutProxy.h"
 #include "tests/support/Engines.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/ServerFaults.h"
@@ -78,15 +83,16 @@ Outcome runTarvel(const QStringList& args, const QString& workingDir,
 // The program started with Ctrl-C held back (a blocked SIGINT passes to a new program) and the
 // signal sent at once: it waits, pending, until the run takes it, so the stop always lands in
 // the build, on its first movement.
-void startInterrupted(QProcess& process, const QStringList& args, const QString& workingDir) {
-  process.setChildProcessModifier([] {
+void startInterrupted(QProcess& process, const QStringList& args, const QString& workingDir,
+                      int signal = SIGINT) {
+  process.setChildProcessModifier([signal] {
     sigset_t interrupt;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, signal);
     sigprocmask(SIG_BLOCK, &interrupt, nullptr);
   });
   start(process, args, workingDir);
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ::kill(static_cast<pid_t>(process.processId()), signal);
 }
 
 // tarvel verificar: a file the export wrote is well formed, whether it balances or not.
@@ -293,6 +299,9 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
        "--db: no existe la base de datos falta.db; revise la ruta, o cree una de prueba con "
        "tarvel demo-db\n"},
       {"an unknown company", "--empresa", "77", "La empresa 77 no existe\n"},
+      {"a last day before the first", "--hasta", "2024-02-29",
+       "--hasta 29/02/2024 es anterior a --desde 01/03/2024: la fecha final no puede ser menor "
+       "que la inicial\n"},
       {"a required option left out", "--hasta", nullptr,
        "--hasta es obligatorio\nUse --help para más información.\n"},
       {"a document type over four characters", "--tipo-doc", "NOMINA",
@@ -304,6 +313,10 @@ TEST(TarvelExport, BadUsageExitsWithTwoAClearMessageAndChangesNothing) {
        "Use --help para más información.\n"},
       {"a company that is not a number", "--empresa", "uno",
        "--empresa: no se pudo convertir 'uno'\nUse --help para más información.\n"},
+      {"an empty output name", "--salida", "",
+       "--salida: el nombre del archivo no puede estar vacío\nUse --help para más información.\n"},
+      {"a blank output name", "--salida", " \t ",
+       "--salida: el nombre del archivo no puede estar vacío\nUse --help para más información.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,6 +601,25 @@ TEST(TarvelConventions, VersionUsageAndRefusalsExitWithTheirCodes) {
   EXPECT_TRUE(help.out.contains(usage));
   EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
   EXPECT_EQ(states(scene.db), untouched());
+}
+
+// The widest range the options take, on the embedded database: the bound after 31/12/9999 still
+// ends the range after every movement, and a movement of 01/01/0001 is in it.
+TEST(TarvelExport, TheWholeCalendarExportsAndMarksEveryPendingMovement) {
+  SmallCompany scene;
+  scene.movement(dt(1, 1, 1), "11050501", "D", 1);
+  scene.movement(dt(9999, 12, 31, 23, 59, 59), "11050502", "C", 1);
+  QStringList args = exportArgs(scene.db.path(), scene.output);
+  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/0001");
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/12/9999");
+  const Outcome run =
+      runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QLatin1String("Movimientos marcados: 6\n")))
+      << run.out.toStdString();
+  EXPECT_EQ(states(scene.db), (QStringList{"G PRUEBAS", "G PRUEBAS", "G PRUEBAS", "G ANTES",
+                                           "G PRUEBAS", "G PRUEBAS", "G PRUEBAS"}));
+  expectWellFormed(scene.output);
 }
 
 TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
@@ -1066,5 +1098,343 @@ TEST(TarvelHistoryUsage, BadUsageExitsWithTwoAndChangesNothing) {
     EXPECT_EQ(states(runs.scene.db), before);
   }
 }
+
+} // namespace
+
+namespace {
+
+// The cluster's socket file, from "socket folder:port".
+QString socketOf(const QString& server) {
+  return server.section(u':', 0, 0) + QStringLiteral("/.s.PGSQL.") + server.section(u':', 1);
+}
+
+// The environment of a tarvel whose syncs of the files ending so fail.
+QProcessEnvironment failingSyncOf(const QString& ending) {
+  QProcessEnvironment env = tarvelEnvironment();
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_LOG_SYNC_PATH));
+  env.insert(QStringLiteral("FAIL_SYNC_OF"), ending);
+  env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                 QStringLiteral(":verify_asan_link_order=0"));
+  return env;
+}
+
+QStringList marchMarked(TwoRuns& runs) {
+  return onEngine(exportArgs(runs.scene.db.path(), runs.march)
+                      << QStringLiteral("--marcar-generados"),
+                  runs.scene.db);
+}
+
+// A marking export whose connection goes through a proxy that cuts it at the update's commit.
+Outcome throughProxy(TwoRuns& runs, CommitCutProxy::Cut cut, bool& wasCut) {
+  QStringList args = marchMarked(runs);
+  CommitCutProxy proxy(socketOf(runs.scene.db.connectionValues().server), "UPDATE NM_NCMOV", cut);
+  args[args.indexOf(QStringLiteral("--servidor")) + 1] = proxy.address();
+  const Outcome run = runTarvel(args, runs.scene.dir.path());
+  wasCut = proxy.cut();
+  return run;
+}
+
+class TarvelDelivery : public ::testing::TestWithParam<Engine> {};
+
+// The update's commit fails without telling whether it took effect: on the server engine its
+// answer is lost (the connection cut once the server answered COMMIT), on the embedded one the
+// log's sync fails inside the commit. The complete file stays under its temporary name, the
+// message says where and that the movements may be marked, and the exit code says so.
+TEST_P(TarvelDelivery, ACommitOfUnknownOutcomeKeepsTheCompleteFileAndSaysSo) {
+  TwoRuns runs(GetParam());
+  Outcome run;
+  bool cut = false;
+  if (GetParam() == Engine::Postgres)
+    run = throughProxy(runs, CommitCutProxy::Cut::BeforeTheAnswer, cut);
+  else
+    run =
+        runTarvel(marchMarked(runs), runs.scene.dir.path(), failingSyncOf(QStringLiteral("-wal")));
+  EXPECT_EQ(run.exitCode, 7) << run.err.toStdString();
+  const QStringList left = QDir(runs.scene.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^marzo\\.txt\\.tmp-[A-Za-z0-9]{6}$"))
+                  .match(left[0])
+                  .hasMatch())
+      << left[0].toStdString();
+  const QString kept = runs.scene.dir.filePath(left[0]);
+  EXPECT_EQ(QFileInfo(kept).size(), 3 * kLineBytes);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("No se sabe si la base de datos guardó los cambios")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.endsWith(
+      QStringLiteral("\nEl plano completo quedó en %1 y sus movimientos pueden haber quedado "
+                     "marcados.\nRevise con tarvel historial --empresa 1 si esta ejecución marcó "
+                     "los movimientos antes de volver a exportarlos.\n")
+          .arg(kept)))
+      << run.err.toStdString();
+  if (GetParam() == Engine::Postgres) { // the server did commit
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(generatedCount(runs.scene.db), 4);
+  }
+}
+
+// After a committed update and a done rename the file is delivered: the server's connection
+// lost then (the connection cut right after the commit's answer), or the folder's sync failing,
+// is a warning line of a successful run, and the history has the file.
+TEST_P(TarvelDelivery, AFailureAfterTheRenameIsAWarningOfASuccessfulRun) {
+  TwoRuns runs(GetParam());
+  Outcome run;
+  QString warning;
+  if (GetParam() == Engine::Postgres) {
+    bool cut = false;
+    run = throughProxy(runs, CommitCutProxy::Cut::AfterTheAnswer, cut);
+    EXPECT_TRUE(cut);
+    warning = QStringLiteral("\nAdvertencia: no se pudo leer de la base de datos cuántos "
+                             "movimientos quedaron marcados: ");
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("\nMovimientos marcados: no se pudo leer\n")))
+        << run.out.toStdString();
+  } else {
+    run = runTarvel(marchMarked(runs), runs.scene.dir.path(), failingSyncOf(runs.scene.dir.path()));
+    warning = QStringLiteral("\nAdvertencia: el plano quedó en %1, pero no se pudo guardar en "
+                             "disco su carpeta: %2\n")
+                  .arg(runs.march, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("\nMovimientos marcados: 3\n")))
+        << run.out.toStdString();
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(
+      QStringLiteral("Se genero correctamente el plano en la ruta: %1\n").arg(runs.march)))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(warning)) << run.out.toStdString();
+  EXPECT_EQ(QFileInfo(runs.march).size(), 3 * kLineBytes);
+  EXPECT_EQ(QDir(runs.scene.dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("marzo.txt")});
+  EXPECT_EQ(generatedCount(runs.scene.db), 4);
+  const QStringList history = runs.historyCsv();
+  EXPECT_TRUE(history.last().endsWith(runs.march)) << history.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TarvelDelivery, bothEngines(), engineName);
+
+// Every file the database engine owns, existing or not, by every spelling, is refused before
+// anything is built or marked; nothing is created beside the database either.
+TEST(TarvelExport, TheDatabaseAndItsSideFilesAreRefusedAsOutputByAnySpelling) {
+  SmallCompany scene;
+  const QFileInfo database(scene.db.path());
+  const QString folder = database.absolutePath(), name = database.fileName();
+  ASSERT_TRUE(QFileInfo::exists(scene.db.path() + QStringLiteral("-wal")));
+  ASSERT_FALSE(QFileInfo::exists(scene.db.path() + QStringLiteral("-journal")));
+  const QString elsewhere = scene.dir.path();
+  ASSERT_TRUE(
+      QFile::link(scene.db.path() + QStringLiteral("-wal"), elsewhere + QStringLiteral("/enlace")));
+  ASSERT_TRUE(QFile::link(folder, elsewhere + QStringLiteral("/carpeta")));
+  ASSERT_EQ(::link(QFile::encodeName(scene.db.path() + QStringLiteral("-wal")).constData(),
+                   QFile::encodeName(elsewhere + QStringLiteral("/duro")).constData()),
+            0);
+  ASSERT_EQ(::link(QFile::encodeName(scene.db.path()).constData(),
+                   QFile::encodeName(elsewhere + QStringLiteral("/copia.db")).constData()),
+            0);
+  const QStringList besideBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  const struct {
+    const char* name;
+    QString output, workingDir, owned;
+  } cases[] = {
+      {"the database", scene.db.path(), elsewhere, scene.db.path()},
+      {"its log", scene.db.path() + "-wal", elsewhere, scene.db.path() + "-wal"},
+      {"its shared memory", scene.db.path() + "-shm", elsewhere, scene.db.path() + "-shm"},
+      {"its journal, not there", scene.db.path() + "-journal", elsewhere,
+       scene.db.path() + "-journal"},
+      {"relative", name + "-wal", folder, scene.db.path() + "-wal"},
+      {"up and down again", "../" + QFileInfo(folder).fileName() + "/" + name + "-journal", folder,
+       scene.db.path() + "-journal"},
+      {"a symbolic link to the log", elsewhere + "/enlace", elsewhere, scene.db.path() + "-wal"},
+      {"through a linked folder", elsewhere + "/carpeta/" + name + "-shm", elsewhere,
+       scene.db.path() + "-shm"},
+      {"a hard link of the log", elsewhere + "/duro", elsewhere, scene.db.path() + "-wal"},
+      {"a hard link of the database", elsewhere + "/copia.db", elsewhere, scene.db.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList args = exportArgs(scene.db.path(), c.output)
+                       << QStringLiteral("--marcar-generados");
+    const Outcome run = runTarvel(args, c.workingDir);
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("--salida: %1 es un archivo de la base de datos %2 (el motor "
+                                      "lo crea y lo borra); elija otro archivo para el plano\n")
+                           .arg(c.output, c.owned));
+    EXPECT_EQ(states(scene.db), untouched());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), besideBefore);
+  }
+  EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("carpeta"), QStringLiteral("copia.db"),
+                         QStringLiteral("duro"), QStringLiteral("enlace")}));
+}
+
+// The leftovers of every interrupted run in the folder are told, whatever their target: one that
+// reached the commit may hold marked movements, one cut off while writing marked none.
+TEST(TarvelExport, TheLeftoverReportTellsCompleteFromIncompleteFilesOfTheWholeFolder) {
+  SmallCompany scene;
+  const QString complete = scene.dir.filePath(QStringLiteral("abril.txt.tmp-b7Yj2P"));
+  const QString incomplete = scene.dir.filePath(QStringLiteral("otro.txt.parcial-a8Zk3Q"));
+  for (const auto& [path, bytes] : {std::pair{complete, QByteArray(2 * kLineBytes, 'x')},
+                                    std::pair{incomplete, QByteArray(kLineBytes + 10, 'x')}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray lines = bytes;
+    for (qsizetype at = kLineBytes - 1; at < lines.size(); at += kLineBytes)
+      lines[at] = '\n';
+    file.write(lines);
+  }
+  const auto when = [](const QString& path) {
+    return QFileInfo(path).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  };
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(
+      QStringLiteral("\nAtención: en la carpeta quedó el archivo %1 de una ejecución "
+                     "interrumpida (2 líneas, del %2); revise si sus movimientos ya fueron "
+                     "marcados.\n")
+          .arg(complete, when(complete))))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(
+      QStringLiteral("\nAtención: en la carpeta quedó el archivo incompleto %1 de una ejecución "
+                     "interrumpida antes de marcar movimientos (1 líneas, del %2); no marcó "
+                     "ninguno y se puede borrar.\n")
+          .arg(incomplete, when(incomplete))))
+      << run.out.toStdString();
+}
+
+// SIGTERM (a stopped service) and SIGHUP (a closed terminal) stop the build as Ctrl-C does: no
+// file, the earlier one as it was, no temporary, nothing marked. Sent as the program starts,
+// held back as a blocked signal is, so that they land in the build however fast it is.
+TEST_F(DemoHalfYear, SigtermAndSighupStopTheBuildAsCtrlCDoes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    QProcess process;
+    startInterrupted(process, args, dir.path(), signal);
+    const Outcome run = finished(process);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Deteniendo la generación a pedido del usuario...\n")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Escribiendo el archivo")));
+    expectStoppedRun(run.out);
+  }
+}
+
+// A file that cannot be written (the process may write no more than 1000 bytes to a file, as
+// on a full disk) ends the run before the update: its phase line never shows.
+TEST(TarvelExport, APhaseThatNeverStartsIsNotNamed) {
+  SmallCompany scene;
+  QProcess process;
+  process.setChildProcessModifier([] {
+    const rlimit small{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+  });
+  start(process, exportArgs(scene.db.path(), scene.output) << QStringLiteral("--marcar-generados"),
+        scene.dir.path());
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(
+      run.err.contains(QStringLiteral("\nEscribiendo el archivo…\nError al generar el "
+                                      "plano: No se pudo escribir el archivo %1: %2\n")
+                           .arg(scene.output, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("Actualizando"))) << run.err.toStdString();
+  EXPECT_TRUE(QDir(scene.dir.path()).isEmpty());
+  EXPECT_EQ(states(scene.db), untouched());
+}
+
+// Another program holds the movements while the update runs: on the server engine a lock on
+// their table, on the embedded one a write transaction of its own.
+class HeldMovements {
+public:
+  explicit HeldMovements(Engine engine)
+      : runs(engine), holder(appserver::Database::open(runs.scene.db.connectionValues())) {
+    holder->begin();
+    holder->execute(engine == Engine::Postgres
+                        ? QStringLiteral("LOCK TABLE NM_NCMOV IN EXCLUSIVE MODE")
+                        : QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = NOM_EMPR"));
+  }
+  void release() {
+    if (holder)
+      holder->rollback();
+    holder.reset();
+  }
+  // Until the export waits for the lock: the server shows it; on the embedded engine nothing
+  // does, so once the update's phase line shows, the wait of 5 s has begun.
+  void waitForTheUpdate(QProcess& process) {
+    if (runs.scene.db.engine() == Engine::Postgres) {
+      for (int i = 0; i < 3000 && !serverWaits(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(serverWaits());
+      return;
+    }
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("Actualizando") && process.waitForReadyRead(60000))
+      err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("Actualizando")) << err.toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // The engine's own words for a wait that ended.
+  QString engineText(bool cancelled) const {
+    if (runs.scene.db.engine() == Engine::Sqlite)
+      return QStringLiteral("Error al iniciar la transacción: database is locked");
+    return cancelled ? QStringLiteral(": canceling statement due to user request")
+                     : QStringLiteral(": canceling statement due to lock timeout");
+  }
+  // Nothing marked and no file: the folder as it was.
+  void expectNothingDelivered() {
+    release();
+    EXPECT_EQ(states(runs.scene.db), untouched() + QStringList{QStringLiteral("P ANTES")});
+    EXPECT_TRUE(QDir(runs.scene.dir.path()).isEmpty());
+  }
+
+  TwoRuns runs;
+  std::unique_ptr<appserver::Database> holder;
+
+private:
+  bool serverWaits() {
+    return runs.scene.db
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                      "wait_event_type = 'Lock' AND datname = current_database()"))
+               .toInt64() > 0;
+  }
+};
+
+class TarvelLockedMovements : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(TarvelLockedMovements, TheUpdateWaitsAsLongAsOnTheEmbeddedEngineThenSaysWhoHoldsThem) {
+  HeldMovements held(GetParam());
+  const QStringList args = marchMarked(held.runs); // before the environment is read
+  const Outcome run = runTarvel(args, held.runs.scene.dir.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(
+      QStringLiteral("Otro programa tiene tomados los movimientos y no los liberó a tiempo; no se "
+                     "marcó ningún movimiento. Espere a que termine y vuelva a intentarlo.\n"
+                     "Detalle: ")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(held.engineText(false) + u'\n')) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(
+      QStringLiteral("\nEscribiendo el archivo…\nActualizando el estado de 3 movimientos…\n")))
+      << run.err.toStdString();
+  held.expectNothingDelivered();
+}
+
+// Ctrl-C while the update waits for the lock cancels it (on the server engine, there).
+TEST_P(TarvelLockedMovements, CtrlCWhileTheUpdateWaitsCancelsIt) {
+  HeldMovements held(GetParam());
+  const QStringList args = marchMarked(held.runs);
+  QProcess process;
+  start(process, args, held.runs.scene.dir.path());
+  held.waitForTheUpdate(process);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  const Outcome run = finished(process);
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(
+      QStringLiteral("La actualización se canceló a pedido del usuario; no se marcó ningún "
+                     "movimiento.\nDetalle: ")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(held.engineText(true) + u'\n')) << run.err.toStdString();
+  held.expectNothingDelivered();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TarvelLockedMovements, bothEngines(), engineName);
 
 } // namespace

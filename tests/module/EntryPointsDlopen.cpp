@@ -555,12 +555,12 @@ TEST_F(EntryPoints, EmbeddedFormListsTheMovements) {
 
   auto* movements = dynamic_cast<SClientDataSet*>(form->QSDBQbe1->Dataset());
   ASSERT_NE(movements, nullptr);
-  movements->Params().ParamByName(QStringLiteral("FECINIC")).SetValue(dt(2024, 3, 1));
-  movements->Params().ParamByName(QStringLiteral("FECFINA")).SetValue(dt(2024, 3, 31));
-  movements->Open();
-  // The criteria as a user types them.
+  // The criteria as a user types them, then the list of their whole days.
   child<QLineEdit>(form, "EdFechaInicial")->setText(QStringLiteral("01/03/2024"));
   child<QLineEdit>(form, "EdFechaFinal")->setText(QStringLiteral("31/03/2024"));
+  movements->Params().ParamByName(QStringLiteral("FECINIC")).SetValue(dt(2024, 3, 1));
+  movements->Params().ParamByName(QStringLiteral("FECFINA")).SetValue(dt(2024, 4, 1));
+  movements->Open();
   child<QLineEdit>(form, "EdTipDoc")->setText(QStringLiteral("NC"));
   child<QLineEdit>(form, "EdConDoc")->setText(QStringLiteral("NOM1"));
   host.show();

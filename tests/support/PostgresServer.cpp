@@ -234,11 +234,15 @@ void PostgresServer::createTemplate() {
 }
 
 QString PostgresServer::createDatabase() {
+  return copyDatabase(QStringLiteral("tarvel_plantilla"));
+}
+
+QString PostgresServer::copyDatabase(const QString& from) {
   // Test programs run side by side on one cluster: the process id keeps their names apart.
   const QString name =
       QStringLiteral("prueba_%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
   admin_->execute(
-      QStringLiteral("CREATE DATABASE %1 TEMPLATE tarvel_plantilla OWNER %2").arg(name, user()));
+      QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER %3").arg(name, from, user()));
   return name;
 }
 

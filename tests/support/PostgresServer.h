@@ -23,6 +23,8 @@ public:
 
   // A new database holding the server schema, owned by the test role.
   QString createDatabase();
+  // A new database holding a copy of another, to which no one may be connected.
+  QString copyDatabase(const QString& from);
   void dropDatabase(const QString& name);
 
   // A new login role with the password given, as written (any characters).

@@ -45,6 +45,8 @@ const QString kInconsistent =
     QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
     QStringLiteral("La fecha inicial no puede ser mayor a la fecha final.");
 const QString kNoRecords = QStringLiteral("No ha seleccionado registros para exportar.");
+const QString kBadInitial = QStringLiteral("Fecha inicial no válida. Escríbala como dd/mm/aaaa.");
+const QString kBadFinal = QStringLiteral("Fecha final no válida. Escríbala como dd/mm/aaaa.");
 const QString kQuestion =
     QStringLiteral("¿Desea actualizar el estado de los movimientos en QNMNCMOV?");
 
@@ -186,7 +188,8 @@ TEST_F(FrmNmDalvoTest, DateEditsTakeDigitsSeparatorAndEditingKeysOnly) {
 }
 
 // Each event as X11 delivers it to a date edit holding "15/03/2024" with the cursor after "15";
-// text that arrives without a typed key is held to the key filter's rule, character by character.
+// text that arrives without a typed key is held to the key filter's rule, character by character,
+// and the edit's shortcuts (select all, cut, undo, redo) work.
 TEST_F(FrmNmDalvoTest, DateEditsTakeKeyEventsAsX11SendsThem) {
   const auto key = [](Qt::Key k, const QString& text, Qt::KeyboardModifiers m = Qt::NoModifier) {
     return [=](QWidget* edit) {
@@ -275,6 +278,35 @@ TEST_F(FrmNmDalvoTest, DateEditsTakeKeyEventsAsX11SendsThem) {
       {"PasteRefusedWhole", paste(QStringLiteral("abc")), "15/03/2024"},
       {"PasteFiltered", paste(QStringLiteral(" 9-9\r\n")), "1599/03/2024"},
       {"MenuPasteFiltered", menuPaste(QStringLiteral("x0")), "150/03/2024"},
+      // The edit's own shortcuts type no character: they do their work.
+      {"SelectAllThenTyping",
+       [&](QWidget* e) {
+         key(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier)(e);
+         for (QChar c : QStringLiteral("01/04/2024"))
+           key(Qt::Key_unknown, QString(c))(e);
+       },
+       "01/04/2024"},
+      {"CutAll",
+       [&](QWidget* e) {
+         key(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier)(e);
+         key(Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier)(e);
+         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("15/03/2024"));
+       },
+       ""},
+      {"UndoTheLastDigit",
+       [&](QWidget* e) {
+         key(Qt::Key_8, QStringLiteral("8"))(e);
+         key(Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier)(e);
+       },
+       "15/03/2024"},
+      {"RedoTheCut",
+       [&](QWidget* e) {
+         key(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier)(e);
+         key(Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier)(e);
+         key(Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier)(e);
+         key(Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier | Qt::ShiftModifier)(e);
+       },
+       ""},
   };
   load();
   for (const auto& c : cases) {
@@ -357,8 +389,8 @@ TEST_F(FrmNmDalvoTest, PickedDateGoesIntoItsEditAnEmptyOneChangesNothing) {
 }
 
 // The query's range is whole days: from the first day's midnight up to the midnight that ends
-// the last day.
-TEST_F(FrmNmDalvoTest, QueryDatesAreWholeDaysAndBlankOrUnreadableAreTheOrigin) {
+// the last day. Dates the accept refuses are refused by the query too (UNmDalvoRangeTest).
+TEST_F(FrmNmDalvoTest, QueryDatesAreWholeDays) {
   const rtl::TDateTime first = rtl::encodeDate(2024, 3, 1);
   const rtl::TDateTime afterLast = rtl::encodeDate(2024, 4, 1);
   const struct {
@@ -369,13 +401,7 @@ TEST_F(FrmNmDalvoTest, QueryDatesAreWholeDaysAndBlankOrUnreadableAreTheOrigin) {
     int rows;
   } cases[] = {
       {"Range", "01/03/2024", "31/03/2024", first, afterLast, 1},
-      {"EmptyInitialHasNoLowerBound", "", "31/03/2024", 0, afterLast, 2},
-      {"BlankInitial", "   ", "31/03/2024", 0, afterLast, 2},
-      {"UnreadableInitial", "31/02/2024", "31/03/2024", 0, afterLast, 2},
-      {"EmptyFinalMatchesNothing", "01/03/2024", "", first, 0, 0},
-      {"UnreadableFinal", "01/03/2024", "99/99/9999", first, 0, 0},
-      {"TimesGiveTheirWholeDays", "10/03/2024 00:00:01", "31/03/2024 8:30", first + 9, afterLast,
-       1},
+      {"FromTheLastCentury", "01/01/1999", "31/03/2024", rtl::encodeDate(1999, 1, 1), afterLast, 2},
       {"OneDay", "10/03/2024", "10/03/2024", first + 9, first + 10, 1},
   };
   load();
@@ -398,13 +424,10 @@ TEST_F(FrmNmDalvoTest, DateFailuresFocusTheEditAndCleanUp) {
     QString message;
     bool initialFocused;
   } cases[] = {
-      {"EmptyInitial", "", "31/03/2024", QStringLiteral("Fecha inicial no válida."), true},
-      {"InitialWithATime", "01/03/2024 08:00", "31/03/2024",
-       QStringLiteral("Fecha inicial no válida."), true},
-      {"ImpossibleInitial", "30/02/2024", "31/03/2024", QStringLiteral("Fecha inicial no válida."),
-       true},
-      {"UnreadableFinal", "01/03/2024", "3103/2024", QStringLiteral("Fecha final no válida."),
-       false},
+      {"EmptyInitial", "", "31/03/2024", kBadInitial, true},
+      {"InitialWithATime", "01/03/2024 08:00", "31/03/2024", kBadInitial, true},
+      {"ImpossibleInitial", "30/02/2024", "31/03/2024", kBadInitial, true},
+      {"UnreadableFinal", "01/03/2024", "3103/2024", kBadFinal, false},
       {"InitialAfterFinal", "02/03/2024", "01/03/2024", kInconsistent, true},
   };
   load();
@@ -472,9 +495,7 @@ TEST_F(FrmNmDalvoTest, CancelledFileDialogGeneratesNothing) {
     dialogs = vcl::ScriptedDialogs();
     dialogs.confirmAnswer = c.answer;
     dtm().gBlCambiarEstado = !c.cambiarEstado;
-    query(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
-    form().EdFechaInicial->setText(QStringLiteral("10/03/2024")); // equal dates pass
-    form().EdFechaFinal->setText(QStringLiteral("10/03/2024"));
+    query(QStringLiteral("10/03/2024"), QStringLiteral("10/03/2024")); // equal dates pass
     EXPECT_EQ(accept(), QString());
     ASSERT_EQ(dialogs.questions, QStringList{kQuestion});
     EXPECT_EQ(dialogs.questionTypes.at(0), vcl::MsgDlgType::Confirmation);
