@@ -33,6 +33,12 @@ struct FileSummary {
   // Counts one line of the file (without its line end); an amount that is not a number counts
   // as none.
   void add(QByteArrayView line);
+  // A line of another length than the layout's: its fields are not where they belong, so it
+  // counts as a line that carries no amount.
+  void addMisplaced() {
+    ++lines;
+    ++withoutNature;
+  }
   bool balances() const { return debitCents == creditCents; }
 
 private:

@@ -168,8 +168,8 @@ void InterfaceFileChecker::endLine(bool cr, bool lf) {
                     : QStringLiteral("la última línea no termina en CR LF");
         },
         u"fin de línea");
-  check_.totals.add(head_);
-  if (lineLength_ != kLineWidth)
+  if (lineLength_ != kLineWidth) {
+    check_.totals.addMisplaced();
     report(
         std::min<long long>(lineLength_, kLineWidth) + 1,
         [this] {
@@ -178,8 +178,10 @@ void InterfaceFileChecker::endLine(bool cr, bool lf) {
               .arg(kLineWidth);
         },
         u"fin de línea"); // the fields of a line of another length are not where they belong
-  else
+  } else {
+    check_.totals.add(head_);
     checkFields(head_);
+  }
   head_.clear();
   lineLength_ = 0;
   ++line_;
@@ -297,8 +299,10 @@ qsizetype InterfaceFileChecker::countFaults(QByteArrayView bytes, qsizetype i, q
   long long faults = 0;
   while (i + 16 + 3 <= stop) {
     LaneCounts counts;
+    // Sixteen printable bytes hold no fault and start no sequence: they add nothing.
     for (int round = 0; round < LaneCounts::kRounds && i + 16 + 3 <= stop; ++round, i += 16)
-      counts.add(b + i);
+      if (!printableWord(b + i) || !printableWord(b + i + 8))
+        counts.add(b + i);
     faults += counts.total();
   }
   // The rest of those bytes in one more round, its lanes past them masked, where the buffer

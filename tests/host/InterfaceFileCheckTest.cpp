@@ -91,6 +91,19 @@ TEST(InterfaceFileCheck, AGoodFilePassesWithItsTotals) {
   EXPECT_FALSE(check.totals.balances());
 }
 
+// A line cut short has its fields elsewhere: it counts as a line, with no amount and no account.
+TEST(InterfaceFileCheck, ALineOfAnotherLengthCarriesNoAmount) {
+  QByteArray file = goodFile();
+  file.remove(lineStart(2) + 300, 10); // the credit's line, ten bytes short
+  const FileCheck check = checkInterfaceFile(QByteArrayView(file));
+  EXPECT_FALSE(check.wellFormed());
+  EXPECT_EQ(check.totals.lines, 3);
+  EXPECT_EQ(check.totals.debitCents, 123456);
+  EXPECT_EQ(check.totals.creditCents, 0);
+  EXPECT_EQ(check.totals.withoutNature, 2);
+  EXPECT_EQ(check.totals.accounts.size(), 1u);
+}
+
 // The host never delivers a file without movements, so an empty one is no plan.
 TEST(InterfaceFileCheck, AnEmptyFileIsNotAPlan) {
   const FileCheck check = checkInterfaceFile(QByteArrayView());
