@@ -1555,9 +1555,13 @@ public:
   // does, so once the update's phase line shows, the wait of 5 s has begun.
   void waitForTheUpdate(QProcess& process) {
     if (runs.scene.db.engine() == Engine::Postgres) {
-      for (int i = 0; i < 3000 && !serverWaits(); ++i)
+      // Seen waiting three times in a row: a lock wait of a moment (another backend's) is not it.
+      int seen = 0;
+      for (int i = 0; i < 3000 && seen < 3; ++i) {
+        seen = serverWaits() ? seen + 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ASSERT_TRUE(serverWaits());
+      }
+      ASSERT_EQ(seen, 3) << "the export never waited for the movements' lock";
       return;
     }
     process.setReadChannel(QProcess::StandardError);
