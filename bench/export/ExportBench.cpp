@@ -107,10 +107,10 @@ int measure(const Engine& engine, int rounds) {
     const Figures& f = figures[e];
     std::printf("median %-16s %.2f s (cpu %.2f s): / peer %.2fx (target 1x), cpu %.2fx; peak "
                 "%.0f MiB, %.2fx the file of %.0f MiB (target 2x)\n",
-                qPrintable(exports[e].label), median(f.seconds), median(f.cpu),
-                median(f.seconds) / median(peer.seconds), median(f.cpu) / median(peer.cpu),
-                mib(static_cast<long long>(median(f.peaks))),
-                median(f.peaks) / static_cast<double>(fileBytes[e]), mib(fileBytes[e]));
+                qPrintable(exports[e].label), f.medianSeconds(), f.medianCpu(),
+                f.medianSeconds() / peer.medianSeconds(), f.medianCpu() / peer.medianCpu(),
+                mib(static_cast<long long>(f.medianPeak())),
+                f.medianPeak() / static_cast<double>(fileBytes[e]), mib(fileBytes[e]));
   }
   return 0;
 }
@@ -120,10 +120,6 @@ int measure(const Engine& engine, int rounds) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Arguments arguments = parseArguments(argc, argv, "bench_export");
-  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds\n",
-              qPrintable(arguments.engine), arguments.movements, kCompany, kFrom, kTo,
-              arguments.rounds);
-  std::fflush(stdout);
   const Target target = demoTarget(arguments);
   return measure(target.postgres ? postgresEngine(target.values)
                                  : sqliteEngine(target.values.alias),

@@ -116,9 +116,5 @@ int measure(const Target& base, int rounds) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Arguments arguments = parseArguments(argc, argv, "bench_marking");
-  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds\n",
-              qPrintable(arguments.engine), arguments.movements, kCompany, kFrom, kTo,
-              arguments.rounds);
-  std::fflush(stdout);
   return measure(demoTarget(arguments), arguments.rounds);
 }

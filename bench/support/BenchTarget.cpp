@@ -87,6 +87,10 @@ Arguments parseArguments(int argc, char** argv, const char* program) {
     std::fprintf(stderr, "usage: %s sqlite|postgresql MOVEMENTS [ROUNDS] [FOLDER]\n", program);
     std::exit(2);
   }
+  std::printf("== %s, demo database of %d movements, company %s, %s to %s, %d rounds\n",
+              qPrintable(arguments.engine), arguments.movements, kCompany, kFrom, kTo,
+              arguments.rounds);
+  std::fflush(stdout);
   return arguments;
 }
 

@@ -41,7 +41,7 @@ struct Arguments {
   int rounds = 3;
   QString folder;
 };
-// The arguments, or an exit with the usage named after the program.
+// The arguments, or an exit with the usage named after the program; the run's heading is printed.
 Arguments parseArguments(int argc, char** argv, const char* program);
 
 // The demo database of that many movements: an SQLite file kept in the folder between runs,

@@ -114,6 +114,14 @@ QStringList exportArgs(const QString& db, const QString& output) {
       QStringLiteral("12"),         QStringLiteral("--salida"), output};
 }
 
+// The same export over another range.
+QStringList exportArgs(const QString& db, const QString& output, const char* from, const char* to) {
+  QStringList args = exportArgs(db, output);
+  args[args.indexOf(QStringLiteral("--desde")) + 1] = QString::fromLatin1(from);
+  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QString::fromLatin1(to);
+  return args;
+}
+
 // Every movement's state and change user, in key order.
 QStringList states(TestDatabase& db) {
   QStringList out;
@@ -269,9 +277,7 @@ TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports
   const QFileInfo leftover(scene.dir.filePath(left[0]));
   EXPECT_EQ(leftover.size(), 3 * kLineBytes);
 
-  QStringList april = exportArgs(scene.db.path(), scene.output);
-  april[april.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/04/2024");
-  april[april.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/04/2024");
+  QStringList april = exportArgs(scene.db.path(), scene.output, "01/04/2024", "30/04/2024");
   const Outcome next = runTarvel(april << QStringLiteral("--marcar-generados"), scene.dir.path());
   EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
   EXPECT_TRUE(next.out.contains(
@@ -615,9 +621,7 @@ TEST(TarvelExport, TheWholeCalendarExportsAndMarksEveryPendingMovement) {
   SmallCompany scene;
   scene.movement(dt(1, 1, 1), "11050501", "D", 1);
   scene.movement(dt(9999, 12, 31, 23, 59, 59), "11050502", "C", 1);
-  QStringList args = exportArgs(scene.db.path(), scene.output);
-  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/0001");
-  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/12/9999");
+  const QStringList args = exportArgs(scene.db.path(), scene.output, "01/01/0001", "31/12/9999");
   const Outcome run =
       runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -630,9 +634,7 @@ TEST(TarvelExport, TheWholeCalendarExportsAndMarksEveryPendingMovement) {
 
 TEST(TarvelExport, NothingPendingExitsWithFourAndLeavesNoFile) {
   SmallCompany scene;
-  QStringList args = exportArgs(scene.db.path(), scene.output);
-  args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/05/2024");
-  args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("31/05/2024");
+  const QStringList args = exportArgs(scene.db.path(), scene.output, "01/05/2024", "31/05/2024");
   const Outcome run =
       runTarvel(args + QStringList{QStringLiteral("--marcar-generados")}, scene.dir.path());
   EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
@@ -743,9 +745,7 @@ protected:
     tarvel::insertDemoData(db.db(), 20000, 1);
     generatedBefore = generatedCount(db);
     output = dir.filePath(QStringLiteral("semestre.txt"));
-    args = exportArgs(db.path(), output);
-    args[args.indexOf(QStringLiteral("--desde")) + 1] = QStringLiteral("01/01/2024");
-    args[args.indexOf(QStringLiteral("--hasta")) + 1] = QStringLiteral("30/06/2024");
+    args = exportArgs(db.path(), output, "01/01/2024", "30/06/2024");
     args << QStringLiteral("--marcar-generados");
     QFile file(output); // a good file of an earlier run
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -935,10 +935,9 @@ public:
     return runTarvel(onItsEngine, scene.dir.path());
   }
   QStringList markedArgs(const QString& output, const char* from, const char* to) {
-    QStringList args = exportArgs(scene.db.path(), output);
-    args[args.indexOf(QStringLiteral("--desde")) + 1] = QString::fromLatin1(from);
-    args[args.indexOf(QStringLiteral("--hasta")) + 1] = QString::fromLatin1(to);
-    return onEngine(args << QStringLiteral("--marcar-generados"), scene.db);
+    return onEngine(exportArgs(scene.db.path(), output, from, to)
+                        << QStringLiteral("--marcar-generados"),
+                    scene.db);
   }
   Outcome exportMarked(const QString& output, const char* from, const char* to) {
     const QStringList args = markedArgs(output, from, to); // before the environment is read
