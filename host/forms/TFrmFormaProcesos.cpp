@@ -4,7 +4,7 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "platform/vcl/Application.h"
 
 TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)
