@@ -1,4 +1,4 @@
-#include "host/tarvel/export_run/ExportRun.h"
+#include "host/tarvel/commands/ExportRun.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,9 +13,9 @@
 #include "host/components/TQsCmbCodigo.h"
 #include "host/tarvel/application/GuiApplication.h"
 #include "host/tarvel/commands/Command.h"
+#include "host/tarvel/commands/TerminalProgress.h"
 #include "host/tarvel/connection/ModuleLoader.h"
 #include "host/tarvel/connection/OptionChecks.h"
-#include "host/tarvel/export_run/TerminalProgress.h"
 #include "host/tarvel/history/HostUser.h"
 #include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/history/RunFileRecorder.h"
