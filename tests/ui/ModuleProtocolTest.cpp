@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "host/components/SDCOMConnection.h"
@@ -24,6 +26,10 @@
 #include "ui/UNmDalvo.h"
 
 using rtl::Variant;
+
+void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -75,7 +81,7 @@ protected:
   template <typename W> W& part(const char* name) {
     auto* w = module->form().findChild<W*>(QLatin1String(name));
     if (!w)
-      throw std::runtime_error(name);
+      throw std::runtime_error(std::string("the form has no ") + name);
     return *w;
   }
 
