@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/FuzzText.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "module/SepararParametros.h"
 
 namespace {

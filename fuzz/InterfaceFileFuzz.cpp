@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fuzz/FuzzText.h"
-#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const tarvel::FileCheck check =

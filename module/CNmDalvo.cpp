@@ -2,7 +2,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "host/contract/ServerIdentity.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "module/SepararParametros.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exception.h"

@@ -5,7 +5,7 @@
 
 #include <QStringView>
 
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "platform/rtl/Trim.h"
 
 namespace {

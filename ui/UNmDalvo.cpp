@@ -10,7 +10,7 @@
 #include "generation/DNmDalvo.h"
 #include "host/contract/ModuleProtocol.h"
 #include "host/contract/ServerIdentity.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"

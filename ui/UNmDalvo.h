@@ -10,8 +10,8 @@
 
 #include "host/components/SClientDataSet.h"
 #include "host/components/TQsFecha.h"
-#include "host/forms/HostVariables.h"
 #include "host/forms/TFrmFormaProcesos.h"
+#include "host/variables/HostVariables.h"
 #include "platform/db/DataSetTableModel.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/TEdit.h"

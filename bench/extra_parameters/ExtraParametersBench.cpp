@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "module/SepararParametros.h"
 
 namespace {

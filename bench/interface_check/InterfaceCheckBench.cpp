@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support/PeakMemory.h"
-#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/appserver/Database.h"
-#include "host/tarvel/DemoData.h"
+#include "host/tarvel/demo/DemoData.h"
 
 namespace {
 

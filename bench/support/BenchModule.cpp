@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "generation/DNmDalvo.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "ui/UNmDalvo.h"
 
 void ensureBenchApplication() {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "bench/support/BenchDatabase.h"
-#include "host/tarvel/DemoData.h"
+#include "host/tarvel/demo/DemoData.h"
 #include "tests/support/PostgresServer.h"
 
 namespace bench {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "host/appserver/AppServer.h"
-#include "host/tarvel/DemoData.h"
+#include "host/tarvel/demo/DemoData.h"
 #include "platform/db/RowDigest.h"
 #include "tests/support/TestDatabase.h"
 

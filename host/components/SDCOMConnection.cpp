@@ -4,7 +4,7 @@
 
 #include "host/appserver/AppServer.h"
 #include "host/appserver/ServerRegistry.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "host/contract/ModuleProtocol.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "platform/vcl/Application.h"
 
 TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)

@@ -18,7 +18,7 @@
 
 #include "generation/DNmDalvo.h"
 #include "host/appserver/ServerRegistry.h"
-#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"

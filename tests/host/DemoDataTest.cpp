@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "host/tarvel/ColombianHolidays.h"
-#include "host/tarvel/DemoData.h"
+#include "host/tarvel/demo/ColombianHolidays.h"
+#include "host/tarvel/demo/DemoData.h"
 #include "tests/support/Engines.h"
 #include "tests/support/TestDatabase.h"
 

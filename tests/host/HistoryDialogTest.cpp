@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "host/tarvel/HistoryDialog.h"
+#include "host/tarvel/history/HistoryDialog.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/support/Engines.h"

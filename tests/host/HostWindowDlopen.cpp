@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "host/forms/TFrmFormaProcesos.h"
-#include "host/tarvel/ControlTotalsReport.h"
-#include "host/tarvel/FileSummary.h"
-#include "host/tarvel/HostWindow.h"
+#include "host/tarvel/interface_file/ControlTotalsReport.h"
+#include "host/tarvel/interface_file/FileSummary.h"
+#include "host/tarvel/window/HostWindow.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/support/PumpProbe.h"

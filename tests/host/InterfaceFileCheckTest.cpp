@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "host/tarvel/InterfaceFileCheck.h"
-#include "host/tarvel/RunLeftovers.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/RunLeftovers.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
 

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "host/components/TQsFecha.h"
-#include "host/tarvel/GuiApplication.h"
-#include "host/tarvel/PasswordPrompt.h"
+#include "host/tarvel/application/GuiApplication.h"
+#include "host/tarvel/application/PasswordPrompt.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/QtDialogProvider.h"

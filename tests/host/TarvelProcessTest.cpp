@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/tarvel/DemoData.h"
+#include "host/tarvel/demo/DemoData.h"
 #include "tests/support/CommitCutProxy.h"
 #include "tests/support/Engines.h"
 #include "tests/support/PostgresServer.h"

@@ -21,8 +21,8 @@
 
 #include "host/components/SClientDataSet.h"
 #include "host/components/TQSDBQbe.h"
-#include "host/forms/HostVariables.h"
 #include "host/forms/TFrmFormaProcesos.h"
+#include "host/variables/HostVariables.h"
 #include "module/CNmDalvo.h" // the entry points' types only: the module is not linked
 #include "platform/db/DataSetTableModel.h"
 #include "platform/rtl/Exception.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 
 // Readable failure messages for texts and lists.
 void PrintTo(const QString& text, std::ostream* out) {

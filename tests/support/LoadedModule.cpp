@@ -1,7 +1,7 @@
 #include "tests/support/LoadedModule.h"
 
 #include "generation/DNmDalvo.h"
-#include "host/forms/HostVariables.h"
+#include "host/variables/HostVariables.h"
 #include "ui/UNmDalvo.h"
 
 void pointHostAt(TestDatabase& database, int company) {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "generation/DNmDalvo.h"
-#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"

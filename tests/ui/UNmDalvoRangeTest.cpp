@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "generation/DNmDalvo.h"
-#include "host/tarvel/InterfaceFileCheck.h"
+#include "host/tarvel/interface_file/InterfaceFileCheck.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"

@@ -1,0 +1,78 @@
+#include "host/tarvel/history/RunFileRecorder.h"
+
+#include "host/appserver/MarkingRuns.h"
+#include "host/components/SDCOMConnection.h"
+#include "host/contract/ModuleProtocol.h"
+#include "host/tarvel/interface_file/FileSummary.h"
+#include "host/tarvel/interface_file/SuccessMessage.h"
+#include "platform/rtl/Exception.h"
+
+namespace tarvel {
+
+namespace {
+
+// The module's state update names the change columns' values so.
+const QString kStamp = QStringLiteral("P_ACT_HORA"), kUser = QStringLiteral("P_ACT_USUA");
+
+} // namespace
+
+RunFileRecorder::RunFileRecorder(vcl::DialogProvider& inner, appserver::ConnectionValues values)
+    : inner_(inner), values_(std::move(values)) {}
+
+void RunFileRecorder::watch(QWidget& form) {
+  auto* connection = form.findChild<SDCOMConnection*>(QLatin1String(contract::kConnection));
+  if (!connection)
+    throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1")
+                             .arg(QLatin1String(contract::kConnection)));
+  connection->Server().OnCommitted = [this](const QStringList& parameters,
+                                            const rtl::VariantArray& values) {
+    committed(parameters, values);
+  };
+}
+
+void RunFileRecorder::committed(const QStringList& parameters, const rtl::VariantArray& values) {
+  const qsizetype stamp = parameters.indexOf(kStamp), user = parameters.indexOf(kUser);
+  if (stamp < 0 || user < 0)
+    return;
+  // Told from inside the server's call: nothing here may fail it after its commit.
+  const rtl::Variant& when = values[static_cast<size_t>(stamp)];
+  const QString* who = values[static_cast<size_t>(user)].text();
+  if (when.kind() == rtl::VarKind::Date && who)
+    marking_ = Marking{when.toDouble(), *who};
+}
+
+vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
+                                             vcl::MsgDlgButtons buttons) {
+  return inner_.MessageDlg(text, type, buttons);
+}
+
+// The save dialog opens just before a run: what an earlier run marked is not this one's.
+std::optional<QString> RunFileRecorder::SaveFile(const vcl::SaveDialogOptions& options) {
+  marking_.reset();
+  return inner_.SaveFile(options);
+}
+
+void RunFileRecorder::ShowMessage(const QString& text) {
+  if (const auto told = marking_ ? readSuccessMessage(text) : std::nullopt) {
+    const Marking marking = *marking_;
+    marking_.reset();
+    record(marking, told->file);
+  }
+  inner_.ShowMessage(text);
+}
+
+void RunFileRecorder::record(const Marking& marking, const QString& file) {
+  try {
+    const FileFingerprint f = fingerprintInterfaceFile(file);
+    const appserver::DeliveredFile delivered{
+        file, f.sha256, f.bytes, f.summary.lines, f.summary.debitCents, f.summary.creditCents};
+    const auto db = appserver::Database::open(values_);
+    appserver::MarkingRuns(*db).recordFile(marking.user, marking.stamp, delivered);
+  } catch (const std::exception& e) { // the run itself is done: it is told, not undone
+    inner_.ShowMessage(
+        QStringLiteral("No se pudo guardar el archivo de la ejecución en el historial: %1")
+            .arg(rtl::messageOf(e)));
+  }
+}
+
+} // namespace tarvel
