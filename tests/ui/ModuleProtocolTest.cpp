@@ -18,7 +18,7 @@
 #include "host/components/TQSDBQbe.h"
 #include "host/components/TQsCmbCodigo.h"
 #include "host/contract/ModuleProtocol.h"
-#include "host/tarvel/export_run/CountLabel.h"
+#include "host/tarvel/interface_file/CountLabel.h"
 #include "host/tarvel/interface_file/SuccessMessage.h"
 #include "platform/vcl/TGauge.h"
 #include "tests/support/LoadedModule.h"

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "host/tarvel/commands/ExportRun.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
 #include "host/tarvel/connection/OptionChecks.h"
-#include "host/tarvel/export_run/ExportRun.h"
 #include "host/tarvel/interface_file/ControlTotalsReport.h"
 
 namespace tarvel {

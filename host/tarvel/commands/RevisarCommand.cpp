@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <iostream>
 
+#include "host/tarvel/commands/ExportRun.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
-#include "host/tarvel/export_run/ExportRun.h"
 #include "host/tarvel/interface_file/ControlTotalsReport.h"
 #include "host/tarvel/interface_file/SuccessMessage.h"
 

@@ -1,4 +1,4 @@
-#include "host/tarvel/export_run/ExportRun.h"
+#include "host/tarvel/commands/ExportRun.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,13 +14,13 @@
 #include "host/contract/ModuleProtocol.h"
 #include "host/tarvel/application/GuiApplication.h"
 #include "host/tarvel/commands/Command.h"
+#include "host/tarvel/commands/TerminalProgress.h"
 #include "host/tarvel/connection/ModuleLoader.h"
 #include "host/tarvel/connection/OptionChecks.h"
-#include "host/tarvel/export_run/CountLabel.h"
-#include "host/tarvel/export_run/TerminalProgress.h"
 #include "host/tarvel/history/HostUser.h"
 #include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/history/RunFileRecorder.h"
+#include "host/tarvel/interface_file/CountLabel.h"
 #include "host/tarvel/interface_file/SuccessMessage.h"
 #include "host/variables/HostVariables.h"
 #include "platform/rtl/DateTime.h"

@@ -1,4 +1,4 @@
-#include "host/tarvel/export_run/TerminalProgress.h"
+#include "host/tarvel/commands/TerminalProgress.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "host/tarvel/export_run/CountLabel.h"
+#include "host/tarvel/interface_file/CountLabel.h"
 
 #include "host/contract/ModuleProtocol.h"
 
