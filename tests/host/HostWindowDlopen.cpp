@@ -48,6 +48,15 @@ protected:
   }
   void TearDown() override { vcl::SetDialogProvider(nullptr); }
 
+  // What the window loads the module with: this database, company 1.
+  tarvel::LoadValues loadValues() const {
+    tarvel::LoadValues values;
+    values.connection.protocol = QStringLiteral("sqlite");
+    values.connection.alias = database.path();
+    values.company = QStringLiteral("1");
+    return values;
+  }
+
   long long marked() {
     return database.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE EST_MOVI = 'G'"))
         .toInt64();
@@ -60,8 +69,7 @@ protected:
 
 // The window as it opens and shown maximised, on a screen that the scale makes 853x600.
 TEST_F(HostWindowDuringARun, TheWindowFitsTheScreenAndTheGridTakesTheHeight) {
-  tarvel::HostWindow window(
-      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  tarvel::HostWindow window(loadValues());
   window.show();
   QApplication::processEvents();
   const QRect screen = window.screen()->availableGeometry();
@@ -84,8 +92,7 @@ TEST_F(HostWindowDuringARun, TheWindowFitsTheScreenAndTheGridTakesTheHeight) {
 // Alt+A presses "&Aceptar" (the menu takes Alt+R), Return presses the focused button, F10 opens
 // the menu, and "Acerca de" tells the version.
 TEST_F(HostWindowDuringARun, TheKeysPressTheFormsButtonsAndTheAboutBoxTellsTheVersion) {
-  tarvel::HostWindow window(
-      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  tarvel::HostWindow window(loadValues());
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -129,8 +136,7 @@ TEST_F(HostWindowDuringARun, TheKeysPressTheFormsButtonsAndTheAboutBoxTellsTheVe
 // the next query.
 TEST_F(HostWindowDuringARun, AfterARunTheStatusBarShowsTheTerminalsSummary) {
   dialogs.confirmAnswer = vcl::ModalResult::Yes;
-  tarvel::HostWindow window(
-      {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+  tarvel::HostWindow window(loadValues());
   window.show();
   auto* form = window.findChild<TFrmFormaProcesos*>(QStringLiteral("FrmNmDalvo"));
   ASSERT_NE(form, nullptr);
@@ -165,8 +171,7 @@ TEST_F(HostWindowDuringARun, ClosingAsksAndStopsTheRunOnYes) {
     dialogs.savePath = dir.filePath(QStringLiteral("plano.txt"));
     dialogs.confirmAnswer = vcl::ModalResult::Yes; // the module's question: mark them
     database.exec(QStringLiteral("UPDATE NM_NCMOV SET EST_MOVI = 'P'"));
-    tarvel::HostWindow window(
-        {QStringLiteral("sqlite"), database.path(), {}, {}, {}, QStringLiteral("1"), {}, {}});
+    tarvel::HostWindow window(loadValues());
     window.show();
     QPointer<TFrmFormaProcesos> form =
         window.findChild<TFrmFormaProcesos*>(QStringLiteral("FrmNmDalvo"));

@@ -6,6 +6,7 @@
 
 #include "host/appserver/MarkingRuns.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
+#include "host/tarvel/connection/CompanyOption.h"
 #include "host/tarvel/connection/CompanyServer.h"
 #include "host/tarvel/connection/ConnectionOptions.h"
 #include "host/tarvel/history/HostUser.h"
@@ -97,7 +98,7 @@ void addDeshacerCommand(CLI::App& app, CommandAction& action) {
                         "o sin terminal y sin --si"},
                     {3, "respondió que no"}});
   o->connection.addTo(*c);
-  c->add_option("--empresa", o->company, "Código de la empresa")->required();
+  addCompanyOption(*c, o->company)->required();
   c->add_option("--marca", o->stamp, "La marca como la muestra historial")->required();
   c->add_option("--de-usuario", o->runUser,
                 "El usuario de la ejecución, cuando varios comparten la marca");

@@ -15,6 +15,7 @@
 #include "host/tarvel/application/GuiApplication.h"
 #include "host/tarvel/commands/Command.h"
 #include "host/tarvel/commands/TerminalProgress.h"
+#include "host/tarvel/connection/CompanyOption.h"
 #include "host/tarvel/connection/ModuleLoader.h"
 #include "host/tarvel/connection/OptionChecks.h"
 #include "host/tarvel/history/HostUser.h"
@@ -111,7 +112,7 @@ bool delivered(const vcl::ScriptedDialogs& dialogs) {
 
 void ExportOptions::addTo(CLI::App& c) {
   connection.addTo(c);
-  c.add_option("--empresa", company, "Código de la empresa")->required();
+  addCompanyOption(c, company)->required();
   c.add_option("--desde", from, "Fecha inicial (dd/mm/aaaa o aaaa-mm-dd)")->required();
   c.add_option("--hasta", to, "Fecha final (dd/mm/aaaa o aaaa-mm-dd)")->required();
   c.add_option("--tipo-doc", documentType, "Tipo de documento (de 1 a 4 caracteres)")
@@ -137,7 +138,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   vcl::ScriptedDialogs dialogs;
   dialogs.confirmAnswer = markGenerated ? vcl::ModalResult::Yes : vcl::ModalResult::No;
   dialogs.savePath = output;
-  RunFileRecorder recorder(dialogs, connectionOf(values));
+  RunFileRecorder recorder(dialogs, values.connection);
   const vcl::DialogProviderScope answered(recorder);
   gStCodiUsua = hostUserCode();
 

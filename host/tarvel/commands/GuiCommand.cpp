@@ -3,6 +3,7 @@
 #include "host/tarvel/application/GuiApplication.h"
 #include "host/tarvel/application/PasswordPrompt.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
+#include "host/tarvel/connection/CompanyOption.h"
 #include "host/tarvel/connection/ConnectionOptions.h"
 #include "host/tarvel/history/HostUser.h"
 #include "host/tarvel/window/HostWindow.h"
@@ -48,8 +49,7 @@ void addGuiCommand(CLI::App& app, CommandAction& action) {
                     {1, "sin pantalla, una pantalla que no responde, u otro error"},
                     {2, "uso incorrecto, también una empresa o una base que no existe"}});
   o->connection.addTo(*c);
-  CLI::Option* company =
-      c->add_option("--empresa", o->company, "Código de la empresa")->capture_default_str();
+  CLI::Option* company = addCompanyOption(*c, o->company)->capture_default_str();
   c->callback([&action, o, company] {
     o->companyGiven = company->count() > 0;
     action = [o] { return runGui(*o); };

@@ -4,6 +4,7 @@
 
 #include "host/appserver/MarkingRuns.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
+#include "host/tarvel/connection/CompanyOption.h"
 #include "host/tarvel/connection/CompanyServer.h"
 #include "host/tarvel/connection/ConnectionOptions.h"
 #include "host/tarvel/history/MarkingRunText.h"
@@ -77,7 +78,7 @@ void addHistorialCommand(CLI::App& app, CommandAction& action) {
                     {1, "error de la base de datos"},
                     {2, "uso incorrecto, también una empresa o una base que no existe"}});
   o->connection.addTo(*c);
-  c->add_option("--empresa", o->company, "Código de la empresa")->required();
+  addCompanyOption(*c, o->company)->required();
   c->add_option("--formato", o->format, "texto o csv")
       ->check(CLI::IsMember({"texto", "csv"}))
       ->capture_default_str();

@@ -30,12 +30,7 @@ appserver::ConnectionValues ConnectionOptions::databaseValues(const PasswordAske
 
 LoadValues ConnectionOptions::loadValues(const PasswordAsker& ask) const {
   LoadValues v;
-  const appserver::ConnectionValues c = databaseValues(ask);
-  v.protocol = c.protocol;
-  v.alias = c.alias;
-  v.server = c.server;
-  v.user = c.user;
-  v.password = c.password;
+  v.connection = databaseValues(ask);
   return v;
 }
 

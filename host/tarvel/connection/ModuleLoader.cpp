@@ -8,16 +8,6 @@
 
 namespace tarvel {
 
-appserver::ConnectionValues connectionOf(const LoadValues& v) {
-  appserver::ConnectionValues c;
-  c.protocol = v.protocol;
-  c.alias = v.alias;
-  c.server = v.server;
-  c.user = v.user;
-  c.password = v.password;
-  return c;
-}
-
 namespace {
 using LoadW = unsigned long long (*)(int, const char16_t*, const char16_t*, const char16_t*,
                                      const char16_t*, const char16_t*, const char16_t*,
@@ -55,8 +45,9 @@ void* ModuleLoader::symbol(const char* name) const {
 QWidget* ModuleLoader::load(const LoadValues& v) {
   const auto load = reinterpret_cast<LoadW>(symbol("QOpLoadDllW"));
   loaded_ = true; // a failed load may leave objects that the unload frees
-  const WId handle = load(0, wide(v.protocol), wide(v.alias), wide(v.server), wide(v.user),
-                          wide(v.password), wide(v.company), wide(v.extra), wide(v.clientVersion));
+  const appserver::ConnectionValues& c = v.connection;
+  const WId handle = load(0, wide(c.protocol), wide(c.alias), wide(c.server), wide(c.user),
+                          wide(c.password), wide(v.company), wide(v.extra), wide(v.clientVersion));
   QWidget* form = QWidget::find(handle);
   if (!form)
     throw rtl::Exception(QStringLiteral("El módulo no devolvió una ventana válida"));

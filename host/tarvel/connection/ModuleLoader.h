@@ -7,13 +7,12 @@
 
 namespace tarvel {
 
-// The host's connection and login values, as the suite hands them to a module.
+// The host's connection and login values, as the suite hands them to a module: the connection's
+// protocol, alias, server, user and password, which serve a connection of the host's own too.
 struct LoadValues {
-  QString protocol, alias, server, user, password, company, extra, clientVersion;
+  appserver::ConnectionValues connection;
+  QString company, extra, clientVersion;
 };
-
-// The connection values of a load, for a connection of the host's own.
-appserver::ConnectionValues connectionOf(const LoadValues& values);
 
 class ModuleLoader {
 public:

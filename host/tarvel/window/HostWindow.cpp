@@ -54,7 +54,7 @@ HostWindow::HostWindow(LoadValues values) : values_(std::move(values)), dialogs_
   setCentralWidget(new QWidget);
   fitToScreen();
   qApp->installEventFilter(this);
-  if (!values_.alias.isEmpty())
+  if (!values_.connection.alias.isEmpty())
     openModule(values_);
 }
 
@@ -149,8 +149,8 @@ void HostWindow::chooseDatabase() {
   if (path.isEmpty())
     return;
   LoadValues values = values_;
-  values.protocol = QStringLiteral("sqlite");
-  values.alias = path;
+  values.connection.protocol = QStringLiteral("sqlite");
+  values.connection.alias = path;
   openModule(values);
 }
 
@@ -162,7 +162,7 @@ void HostWindow::closeModule() {
 
 void HostWindow::showHistory() {
   try {
-    HistoryDialog dialog(connectionOf(values_), company(), this);
+    HistoryDialog dialog(values_.connection, company(), this);
     dialog.exec();
   } catch (const std::exception& e) {
     QMessageBox::critical(this, windowTitle(), rtl::messageOf(e));
@@ -180,7 +180,7 @@ void HostWindow::openModule(const LoadValues& values) {
     return;
   }
   values_ = values;
-  recorder_ = std::make_unique<RunFileRecorder>(dialogs_, connectionOf(values_));
+  recorder_ = std::make_unique<RunFileRecorder>(dialogs_, values_.connection);
   recorder_->watch(*form_);
   watcher_ = std::make_unique<RunEndWatcher>(
       *recorder_, [this](const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
@@ -196,7 +196,7 @@ void HostWindow::openModule(const LoadValues& values) {
   form_->setParent(centralWidget()); // embedded: the handle's window becomes a child of ours
   form_->move(0, 0);
   form_->show();
-  statusBar()->showMessage(values.alias, 5000);
+  statusBar()->showMessage(values.connection.alias, 5000);
   resizeForm();
 }
 
