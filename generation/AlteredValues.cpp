@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "host/contract/ModuleProtocol.h"
+
 void AlteredValues::add(Counts& counts, int place, const QString& field, qsizetype n) {
   Count& c = counts[place];
   c.field = field;
@@ -27,21 +29,18 @@ template <typename Counts> qsizetype totalOf(const Counts& counts) {
 
 // A line of the report: how many, said in the singular or the plural, and in which fields.
 template <typename Counts>
-QString reportLine(const Counts& counts, const QString& one, const QString& many) {
+QString reportLine(const Counts& counts, const contract::AlterationPhrase& phrase) {
   const qsizetype n = totalOf(counts);
   if (n == 0)
     return {};
-  return QStringLiteral("\r\n%1 %2 %3.").arg(n).arg(n == 1 ? one : many, fieldList(counts));
+  return QStringLiteral("\r\n%1 %2 %3.")
+      .arg(n)
+      .arg(QString::fromUtf16(n == 1 ? phrase.one : phrase.many), fieldList(counts));
 }
 
 } // namespace
 
 QString AlteredValues::report() const {
-  return reportLine(
-             replaced_,
-             QStringLiteral("carácter no existe en la página de códigos y se escribió como '?'"),
-             QStringLiteral("caracteres no existen en la página de códigos y se escribieron "
-                            "como '?'")) +
-         reportLine(cut_, QStringLiteral("valor no cabía en su columna y se cortó"),
-                    QStringLiteral("valores no cabían en su columna y se cortaron"));
+  return reportLine(replaced_, contract::kReplacedCharacters) +
+         reportLine(cut_, contract::kCutValues);
 }

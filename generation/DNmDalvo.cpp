@@ -1,5 +1,6 @@
 #include "generation/DNmDalvo.h"
 
+#include "host/contract/ModuleProtocol.h"
 #include "host/contract/RecordLayout.h"
 
 TDtmNmDalvo* DtmNmDalvo = nullptr;
@@ -194,12 +195,12 @@ void TDtmNmDalvo::QryNmNcmovAfterOpen(db::TDataSet&) {
   // Amounts read as money in the grid; the values the run reads stay as they are.
   for (const char* amount : {"VAL_TRAN", "VAL_BASE"})
     QryNmNcmov->FieldByName(QLatin1String(amount)).SetDisplayFormat(QStringLiteral("#,##0.00"));
-  showCount(QStringLiteral("Registros Seleccionados ") +
+  showCount(QString::fromUtf16(contract::kSelectedCount) +
             QString::number(QryNmNcmov->RecordCount()));
 }
 
 void TDtmNmDalvo::QryNmNcmovAfterClose(db::TDataSet&) {
-  showCount(QStringLiteral("Registros Seleccionados: 0"));
+  showCount(QString::fromUtf16(contract::kNoneSelected));
 }
 
 void TDtmNmDalvo::showCount(const QString& text) {

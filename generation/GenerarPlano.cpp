@@ -5,6 +5,7 @@
 #include "generation/DNmDalvo.h"
 #include "generation/FileRun.h"
 #include "host/components/SDCOMConnection.h"
+#include "host/contract/ModuleProtocol.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -150,7 +151,7 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     }
     // Once renamed the file is delivered: what fails after that is told, not a failure.
     const QString warning = file.commit();
-    vcl::ShowMessage(QStringLiteral("Se genero correctamente el plano en la ruta: ") + Archivo +
+    vcl::ShowMessage(QString::fromUtf16(contract::kDelivered) + Archivo +
                      (warning.isEmpty() ? QString() : QStringLiteral("\r\n") + warning) +
                      alteredValues_.report() + leftoversText(file.leftovers()));
   } catch (const std::exception& e) {

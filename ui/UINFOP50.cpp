@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "host/contract/ModuleProtocol.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/TGauge.h"
@@ -144,7 +145,7 @@ QString DosCifras(int pValor) {
 } // namespace
 
 TFrmInfoP50::TFrmInfoP50() {
-  setObjectName(QStringLiteral("FrmInfoP50"));
+  setObjectName(QLatin1String(contract::kProgressWindow));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -195,7 +196,7 @@ void TFrmInfoP50::CrearDetalles() {
   LMensaje = CrearEtiqueta(PSuperior, "LMensaje", QStringLiteral("Mensaje del Proceso:"), 8, 24);
   LMensajeDelProceso = CrearEtiqueta(PSuperior, "LMensajeDelProceso", QRect(120, 24, 377, 13));
   LUltimo = CrearEtiqueta(PSuperior, "LUltimo", QStringLiteral("Ultimo Error:"), 8, 40);
-  LUltimoError = CrearEtiqueta(PSuperior, "LUltimoError", QRect(72, 40, 417, 25));
+  LUltimoError = CrearEtiqueta(PSuperior, contract::kLastErrorLabel, QRect(72, 40, 417, 25));
   LUltimoError->setWordWrap(true);
   LErrores =
       CrearEtiqueta(PSuperior, "LErrores", QStringLiteral("Número de errores producidos:"), 8, 72);
@@ -215,7 +216,7 @@ void TFrmInfoP50::CrearTiempos() {
   MostrarTiemposEnCero();
 
   GBarraDeAvance = new vcl::TGauge(PInferior1);
-  GBarraDeAvance->setObjectName(QStringLiteral("GBarraDeAvance"));
+  GBarraDeAvance->setObjectName(QLatin1String(contract::kProgressGauge));
   GBarraDeAvance->setGeometry(4, 2, 493, 11);
   GBarraDeAvance->setForeColor(QColor(0, 255, 0));
   GBarraDeAvance->setMaxValue(0);
@@ -226,10 +227,10 @@ void TFrmInfoP50::CrearTiempos() {
 void TFrmInfoP50::CrearBotones() {
   SBVerDetalles = CrearBoton(PInferior, "SBVerDetalles", QStringLiteral("&Ver Detalles"),
                              QRect(194, 5, 95, 25), QStyle::SP_FileDialogDetailedView);
-  BDetenerProceso = CrearBoton(PInferior, "BDetenerProceso", QStringLiteral("Detener Proceso"),
+  BDetenerProceso = CrearBoton(PInferior, contract::kStopButton, QStringLiteral("Detener Proceso"),
                                QRect(294, 5, 131, 25), QStyle::SP_BrowserStop);
-  BSalir = CrearBoton(PInferior, "BSalir", QStringLiteral("&Salir"), QRect(430, 5, 75, 25),
-                      QStyle::SP_DialogCloseButton);
+  BSalir = CrearBoton(PInferior, contract::kCloseButton, QStringLiteral("&Salir"),
+                      QRect(430, 5, 75, 25), QStyle::SP_DialogCloseButton);
   connect(SBVerDetalles, &QToolButton::clicked, this,
           [this] { SBVerDetallesClick(SBVerDetalles); });
   connect(BDetenerProceso, &QToolButton::clicked, this,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generation/DNmDalvo.h"
+#include "host/contract/ModuleProtocol.h"
 #include "host/contract/ServerIdentity.h"
 #include "host/variables/HostVariables.h"
 #include "platform/rtl/Exception.h"
@@ -268,23 +269,23 @@ void TFrmNmDalvo::buildCriteria() {
       "QGroupBox { margin-top: 6px; border: 1px solid palette(mid); border-radius: 2px; }"
       "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   LblFechaInicial = label(GroupBox1, "LblFechaInicial", QStringLiteral("Fecha Inicial"), 8, 16);
-  EdFechaInicial = place(new vcl::TEdit(GroupBox1), "EdFechaInicial", 8, 32, 65, 22);
+  EdFechaInicial = place(new vcl::TEdit(GroupBox1), contract::kFromDateEdit, 8, 32, 65, 22);
   QsFecha1 = place(new TQsFecha(GroupBox1), "QsFecha1", 72, 32, 22, 23);
   QsFecha1->setIcon(calendarGlyph());
   LblFechaFinal = label(GroupBox1, "LblFechaFinal", QStringLiteral("Fecha Final"), 104, 16);
-  EdFechaFinal = place(new vcl::TEdit(GroupBox1), "EdFechaFinal", 104, 32, 65, 22);
+  EdFechaFinal = place(new vcl::TEdit(GroupBox1), contract::kToDateEdit, 104, 32, 65, 22);
   QsFecha2 = place(new TQsFecha(GroupBox1), "QsFecha2", 168, 32, 22, 23);
   QsFecha2->setIcon(calendarGlyph());
   LblTipDoc = label(GroupBox1, "LblTipDoc", QStringLiteral("Tipo Documento"), 200, 16);
-  EdTipDoc = place(new vcl::TEdit(GroupBox1), "EdTipDoc", 200, 32, 49, 22);
+  EdTipDoc = place(new vcl::TEdit(GroupBox1), contract::kDocumentTypeEdit, 200, 32, 49, 22);
   EdTipDoc->setMaxLength(4);
-  EdConDoc = place(new vcl::TEdit(GroupBox1), "EdConDoc", 288, 32, 49, 22);
+  EdConDoc = place(new vcl::TEdit(GroupBox1), contract::kDocumentConceptEdit, 288, 32, 49, 22);
   EdConDoc->setMaxLength(4);
   Label2 = label(GroupBox1, "Label2", QStringLiteral("Concepto Doc."), 288, 16);
-  ChkBasRete = place(new QCheckBox(QStringLiteral("Bases de retención"), GroupBox1), "ChkBasRete",
-                     488, 16, 121, 17);
+  ChkBasRete = place(new QCheckBox(QStringLiteral("Bases de retención"), GroupBox1),
+                     contract::kWithholdingBasesBox, 488, 16, 121, 17);
   ChkBasRete->setChecked(false);
-  LblRegs = label(ScBFrmClient, "LblRegs", QStringLiteral("Nro Regs."), 8, 80);
+  LblRegs = label(ScBFrmClient, contract::kCountLabel, QStringLiteral("Nro Regs."), 8, 80);
   LblRegs->setMinimumWidth(300);
 
   for (QWidget* w : {static_cast<QWidget*>(LblFechaInicial), static_cast<QWidget*>(EdFechaInicial),

@@ -4,6 +4,7 @@
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
 
+#include "host/contract/ModuleProtocol.h"
 #include "host/variables/HostVariables.h"
 #include "platform/vcl/Application.h"
 
@@ -17,16 +18,16 @@ TFrmFormaProcesos::TFrmFormaProcesos(QWidget* parent)
       BitBtnCancela(new QPushButton(QStringLiteral("&Cancelar"), PnlOkCancel)),
       BitBtnAyuda(new QPushButton(QStringLiteral("A&yuda"), PnlOkCancel)),
       QSDBQbe1(new TQSDBQbe(PnlOkCancel)), StatusLine(new QLabel(this)) {
-  DCOMCnction->setObjectName(QStringLiteral("DCOMCnction"));
+  DCOMCnction->setObjectName(QLatin1String(contract::kConnection));
   QryGeneral->ProviderName = QStringLiteral("DtsPGeneral");
   QryGeneral->RemoteServer = DCOMCnction;
-  for (auto [w, name] : {std::pair<QWidget*, const char*>{cmbEmpresa, "cmbEmpresa"},
+  for (auto [w, name] : {std::pair<QWidget*, const char*>{cmbEmpresa, contract::kCompanyBox},
                          {ScBFrm, "ScBFrm"},
                          {PnlOkCancel, "PnlOkCancel"},
-                         {BitBtnAcepta, "BitBtnAcepta"},
+                         {BitBtnAcepta, contract::kAcceptButton},
                          {BitBtnCancela, "BitBtnCancela"},
                          {BitBtnAyuda, "BitBtnAyuda"},
-                         {QSDBQbe1, "QSDBQbe1"},
+                         {QSDBQbe1, contract::kQueryButton},
                          {StatusLine, "StatusLine"},
                          {LblTitulo, "LblTitulo"}})
     w->setObjectName(QLatin1String(name));

@@ -11,6 +11,7 @@
 #include "host/components/SDCOMConnection.h"
 #include "host/components/TQSDBQbe.h"
 #include "host/components/TQsCmbCodigo.h"
+#include "host/contract/ModuleProtocol.h"
 #include "host/tarvel/application/GuiApplication.h"
 #include "host/tarvel/commands/Command.h"
 #include "host/tarvel/commands/TerminalProgress.h"
@@ -20,6 +21,8 @@
 #include "host/tarvel/history/HostUser.h"
 #include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/history/RunFileRecorder.h"
+#include "host/tarvel/interface_file/CountLabel.h"
+#include "host/tarvel/interface_file/SuccessMessage.h"
 #include "host/variables/HostVariables.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/ScriptedDialogs.h"
@@ -91,15 +94,18 @@ private:
 };
 
 long long selectedCount(QWidget* form) {
-  const QString text = child<QLabel>(form, "LblRegs").text();
-  return text.section(u' ', -1).remove(u':').toLongLong();
+  const QString text = child<QLabel>(form, contract::kCountLabel).text();
+  const std::optional<long long> count = selectedCountIn(text);
+  if (!count) // read as none, the run would say there is nothing to export
+    throw rtl::Exception(
+        QStringLiteral("El formulario no dice cuántos movimientos seleccionó: '%1'").arg(text));
+  return *count;
 }
 
 // Whether the module told that it wrote the file.
 bool delivered(const vcl::ScriptedDialogs& dialogs) {
-  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(), [](const QString& m) {
-    return m.startsWith(QLatin1String("Se genero correctamente el plano"));
-  });
+  return std::any_of(dialogs.messages.cbegin(), dialogs.messages.cend(),
+                     [](const QString& m) { return readSuccessMessage(m).has_value(); });
 }
 
 } // namespace
@@ -139,26 +145,28 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   ModuleLoader module(ModuleLoader::defaultPath());
   QWidget* form = module.load(values);
   recorder.watch(*form);
-  if (!child<TQsCmbCodigo>(form, "cmbEmpresa").SetCodigo(o.company))
+  if (!child<TQsCmbCodigo>(form, contract::kCompanyBox).SetCodigo(o.company))
     throw UsageError(QStringLiteral("La empresa %1 no existe").arg(o.company));
-  child<QLineEdit>(form, "EdFechaInicial").setText(from);
-  child<QLineEdit>(form, "EdFechaFinal").setText(to);
-  child<TQSDBQbe>(form, "QSDBQbe1").click();
+  child<QLineEdit>(form, contract::kFromDateEdit).setText(from);
+  child<QLineEdit>(form, contract::kToDateEdit).setText(to);
+  child<TQSDBQbe>(form, contract::kQueryButton).click();
   raiseShownErrors(dialogs);
   const long long selected = selectedCount(form);
   ExportOutcome outcome;
   outcome.nothingPending = selected == 0;
   if (outcome.nothingPending)
     return outcome;
-  child<QLineEdit>(form, "EdTipDoc").setText(QString::fromStdString(o.documentType));
-  child<QLineEdit>(form, "EdConDoc").setText(QString::fromStdString(o.documentConcept));
-  child<QCheckBox>(form, "ChkBasRete").setChecked(o.withholdingBases);
+  child<QLineEdit>(form, contract::kDocumentTypeEdit)
+      .setText(QString::fromStdString(o.documentType));
+  child<QLineEdit>(form, contract::kDocumentConceptEdit)
+      .setText(QString::fromStdString(o.documentConcept));
+  child<QCheckBox>(form, contract::kWithholdingBasesBox).setChecked(o.withholdingBases);
 
   TerminalProgress progress(markGenerated);
   const rtl::TDateTime began = rtl::now();
   {
-    const UpdateWatch watch(child<SDCOMConnection>(form, "DCOMCnction").Server(), progress);
-    child<QPushButton>(form, "BitBtnAcepta").click();
+    const UpdateWatch watch(child<SDCOMConnection>(form, contract::kConnection).Server(), progress);
+    child<QPushButton>(form, contract::kAcceptButton).click();
   }
   const rtl::TDateTime ended = rtl::now();
   raiseShownErrors(dialogs);

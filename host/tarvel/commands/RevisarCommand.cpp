@@ -6,7 +6,7 @@
 #include "host/tarvel/commands/ExportRun.h"
 #include "host/tarvel/commands/SpanishCommandLine.h"
 #include "host/tarvel/interface_file/ControlTotalsReport.h"
-#include "host/tarvel/interface_file/ModuleLosses.h"
+#include "host/tarvel/interface_file/SuccessMessage.h"
 
 namespace tarvel {
 
@@ -24,6 +24,14 @@ void printLoss(const char* title, const LossCount& loss, std::ostream& out) {
   if (loss.count > 0)
     out << " (" << loss.fields.toStdString() << ')';
   out << '\n';
+}
+
+// What the module's closing message told; a delivered run has one.
+SuccessMessage successMessageOf(const ExportOutcome& run) {
+  for (const QString& message : run.messages)
+    if (auto told = readSuccessMessage(message))
+      return *told;
+  return {};
 }
 
 // The module's lines, less those about the file, which is not kept.
@@ -49,9 +57,9 @@ int review(const RevisarOptions& o, const LoadValues& values) {
   if (!run.delivered)
     return kStopped;
   printControlTotals(run.summary, notes);
-  const ModuleLosses losses = lossesIn(run.messages);
-  printLoss("Valores cortados a su columna: ", losses.cut, notes);
-  printLoss("Caracteres escritos como '?': ", losses.replaced, notes);
+  const SuccessMessage told = successMessageOf(run);
+  printLoss("Valores cortados a su columna: ", told.cut, notes);
+  printLoss("Caracteres escritos como '?': ", told.replaced, notes);
   if (csv)
     printAccountCsv(run.summary, std::cout);
   return run.summary.balances() ? kBalanced : kUnbalanced;

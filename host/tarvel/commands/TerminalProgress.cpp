@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "host/contract/ModuleProtocol.h"
 #include "platform/vcl/TGauge.h"
 
 namespace tarvel {
@@ -22,7 +23,7 @@ sigset_t stoppingSignals() {
 }
 
 bool isProgressWindow(const QObject* o) {
-  return o->isWidgetType() && o->objectName() == QLatin1String("FrmInfoP50");
+  return o->isWidgetType() && o->objectName() == QLatin1String(contract::kProgressWindow);
 }
 
 QWidget* progressWindow() {
@@ -97,13 +98,13 @@ void TerminalProgress::poll() {
   }
   if (interrupted_ && !stopRequested_) {
     stopRequested_ = true;
-    if (auto* stop = window->findChild<QToolButton*>(QStringLiteral("BDetenerProceso")))
+    if (auto* stop = window->findChild<QToolButton*>(QLatin1String(contract::kStopButton)))
       stop->click();
     std::fprintf(stderr, "%sDeteniendo la generación a pedido del usuario...\n",
                  terminal_ ? "\r\033[K" : "");
   }
-  const auto* gauge = window->findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
-  const auto* error = window->findChild<QLabel*>(QStringLiteral("LUltimoError"));
+  const auto* gauge = window->findChild<vcl::TGauge*>(QLatin1String(contract::kProgressGauge));
+  const auto* error = window->findChild<QLabel*>(QLatin1String(contract::kLastErrorLabel));
   if (gauge)
     show(gauge->progress(), gauge->maxValue(), error ? error->text() : QString());
 }
@@ -140,15 +141,15 @@ bool TerminalProgress::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Hide && isProgressWindow(widget))
     buildEnded(*widget);
   else if (event->type() == QEvent::EnabledChange && widget->isEnabled() &&
-           widget->objectName() == QLatin1String("BSalir") && isProgressWindow(widget->window()) &&
-           widget->window()->isVisible())
+           widget->objectName() == QLatin1String(contract::kCloseButton) &&
+           isProgressWindow(widget->window()) && widget->window()->isVisible())
     buildEnded(*widget->window());
   return false;
 }
 
 void TerminalProgress::buildEnded(const QWidget& window) {
   buildEnded_ = true;
-  const auto* gauge = window.findChild<vcl::TGauge*>(QStringLiteral("GBarraDeAvance"));
+  const auto* gauge = window.findChild<vcl::TGauge*>(QLatin1String(contract::kProgressGauge));
   if (gauge) {
     lastDraw_ = -1000;
     lastDecile_ = -1;

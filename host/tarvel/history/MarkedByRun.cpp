@@ -2,6 +2,7 @@
 
 #include "host/appserver/AppServer.h"
 #include "host/components/SDCOMConnection.h"
+#include "host/contract/ModuleProtocol.h"
 #include "host/variables/HostVariables.h"
 #include "platform/db/Param.h"
 #include "platform/rtl/Exception.h"
@@ -9,7 +10,7 @@
 namespace tarvel {
 
 long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
-  auto* connection = form->findChild<SDCOMConnection*>(QStringLiteral("DCOMCnction"));
+  auto* connection = form->findChild<SDCOMConnection*>(QLatin1String(contract::kConnection));
   if (!connection)
     throw rtl::Exception(QStringLiteral("El formulario del módulo no tiene su conexión"));
   db::TParams params;

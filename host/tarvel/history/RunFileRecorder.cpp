@@ -1,18 +1,15 @@
 #include "host/tarvel/history/RunFileRecorder.h"
 
-#include <QRegularExpression>
-
 #include "host/appserver/MarkingRuns.h"
 #include "host/components/SDCOMConnection.h"
+#include "host/contract/ModuleProtocol.h"
 #include "host/tarvel/interface_file/FileSummary.h"
+#include "host/tarvel/interface_file/SuccessMessage.h"
 #include "platform/rtl/Exception.h"
 
 namespace tarvel {
 
 namespace {
-
-// The module's closing message starts so and names the file up to the end of its first line.
-const QString kDone = QStringLiteral("Se genero correctamente el plano en la ruta: ");
 
 // The module's state update names the change columns' values so.
 const QString kStamp = QStringLiteral("P_ACT_HORA"), kUser = QStringLiteral("P_ACT_USUA");
@@ -23,9 +20,10 @@ RunFileRecorder::RunFileRecorder(vcl::DialogProvider& inner, appserver::Connecti
     : inner_(inner), values_(std::move(values)) {}
 
 void RunFileRecorder::watch(QWidget& form) {
-  auto* connection = form.findChild<SDCOMConnection*>(QStringLiteral("DCOMCnction"));
+  auto* connection = form.findChild<SDCOMConnection*>(QLatin1String(contract::kConnection));
   if (!connection)
-    throw rtl::Exception(QStringLiteral("El formulario no tiene el componente DCOMCnction"));
+    throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1")
+                             .arg(QLatin1String(contract::kConnection)));
   connection->Server().OnCommitted = [this](const QStringList& parameters,
                                             const rtl::VariantArray& values) {
     committed(parameters, values);
@@ -55,11 +53,10 @@ std::optional<QString> RunFileRecorder::SaveFile(const vcl::SaveDialogOptions& o
 }
 
 void RunFileRecorder::ShowMessage(const QString& text) {
-  if (marking_ && text.startsWith(kDone)) {
-    const QString rest = text.mid(kDone.size());
+  if (const auto told = marking_ ? readSuccessMessage(text) : std::nullopt) {
     const Marking marking = *marking_;
     marking_.reset();
-    record(marking, rest.left(rest.indexOf(QRegularExpression(QStringLiteral("[\r\n]")))));
+    record(marking, told->file);
   }
   inner_.ShowMessage(text);
 }

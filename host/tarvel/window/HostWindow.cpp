@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "host/components/TQsCmbCodigo.h"
+#include "host/contract/ModuleProtocol.h"
 #include "host/tarvel/history/HistoryDialog.h"
 #include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/interface_file/ControlTotalsReport.h"
@@ -110,7 +111,7 @@ void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::
 // module may go now. Asks whether to stop the run; on yes the module's unload stops it, and
 // `then` runs once the module has freed its form. False when no run is going.
 bool HostWindow::stopRunFirst(std::function<void()> then) {
-  if (!form_ || !vcl::FindWindow(QStringLiteral("TFrmInfoP50")))
+  if (!form_ || !vcl::FindWindow(QLatin1String(contract::kProgressWindowClass)))
     return false;
   if (stopping_)
     return true;
@@ -186,7 +187,7 @@ void HostWindow::openModule(const LoadValues& values) {
         showRunSummary(file, began, ended);
       });
   vcl::SetDialogProvider(watcher_.get());
-  if (auto* query = form_->findChild<QAbstractButton*>(QStringLiteral("QSDBQbe1")))
+  if (auto* query = form_->findChild<QAbstractButton*>(QLatin1String(contract::kQueryButton)))
     connect(query, &QAbstractButton::clicked, statusBar(), [this] {
       statusBar()->clearMessage();
       statusBar()->setToolTip({});
@@ -201,7 +202,7 @@ void HostWindow::openModule(const LoadValues& values) {
 
 int HostWindow::company() const {
   const auto* companies =
-      form_ ? form_->findChild<TQsCmbCodigo*>(QStringLiteral("cmbEmpresa")) : nullptr;
+      form_ ? form_->findChild<TQsCmbCodigo*>(QLatin1String(contract::kCompanyBox)) : nullptr;
   return companies ? companies->Codigo() : 0;
 }
 

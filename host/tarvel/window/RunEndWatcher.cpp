@@ -1,5 +1,7 @@
 #include "host/tarvel/window/RunEndWatcher.h"
 
+#include "host/tarvel/interface_file/SuccessMessage.h"
+
 namespace tarvel {
 
 RunEndWatcher::RunEndWatcher(vcl::DialogProvider& inner, Delivered delivered)
@@ -24,7 +26,7 @@ std::optional<QString> RunEndWatcher::SaveFile(const vcl::SaveDialogOptions& opt
 }
 
 void RunEndWatcher::closed(const QString& text) {
-  if (!file_ || !text.startsWith(QLatin1String("Se genero correctamente el plano")))
+  if (!file_ || !readSuccessMessage(text))
     return;
   const QString file = *std::exchange(file_, std::nullopt);
   delivered_(file, began_, rtl::now());
