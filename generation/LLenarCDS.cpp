@@ -399,8 +399,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const auto left = [this](const QString& value, int width) {
     return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
   };
-  run.set(TipDocu,
-          typedText(*this, TipDocu, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
+  run.set(TipDocu, typedText(*this, TipDocu, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
   run.set(ConDocu,
           typedText(*this, ConDocu, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
   run.set(NumDocu, run.blankOf(NumDocu));
@@ -411,8 +410,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
       alteredValues_.addCut(f, QLatin1String(recordFieldName(f)));
   };
   noteCut(CodCuen, m.codCuen.size() > widthOf(CodCuen));
-  run.set(CodCuen,
-          run.accounts.get(m.codCuen, [&] { return left(m.codCuen, widthOf(CodCuen)); }));
+  run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, widthOf(CodCuen)); }));
   noteCut(CenUtil, m.ccoRela.size() > widthOf(CenUtil));
   run.set(CenUtil, run.profitCentres.get(m.ccoRela, [&] {
     return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), widthOf(CenUtil));
