@@ -7,9 +7,12 @@
 
 void RecordedProgress::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
   total = pCantidadDeRegistros;
-  if (pResetAll) {
+  if (pResetAll) { // a fresh run, as the window shows one
+    messages.clear();
+    currentItem.clear();
     itemsDone = 0;
     finished = false;
+    stopped = false;
   }
 }
 
@@ -19,12 +22,14 @@ void RecordedProgress::MensajeDelProceso(const QString& Value) {
 
 void RecordedProgress::NombreItemActual(const QString& Value) {
   currentItem = Value;
-  if (onItemNamed)
-    onItemNamed();
 }
 
 void RecordedProgress::ItemActualTerminado() {
   ++itemsDone;
+}
+
+QString FormStandIn::CodiUsua() const {
+  return gStCodiUsua;
 }
 
 FormStandIn::FormStandIn() {
@@ -36,7 +41,6 @@ FormStandIn::FormStandIn() {
 
 FormlessRun::FormlessRun(TestDatabase& database, int company) {
   pointHostAt(database, company);
-  form.user = gStCodiUsua;
   vcl::SetDialogProvider(&dialogs);
   vcl::Application().SetTag(company);
   dtm.BindForm(&form);

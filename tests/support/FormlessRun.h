@@ -4,7 +4,6 @@
 // progress window as values), the company chosen, dialogs answered by a script. Nothing of it
 // is a widget.
 #include <QStringList>
-#include <functional>
 
 #include "generation/DNmDalvo.h"
 #include "generation/RunForm.h"
@@ -26,13 +25,13 @@ public:
   bool ContinuarProceso() const override { return !stopped; }
   void Finalizar() override { finished = true; }
 
-  int total = -1;                    // as last initialised; -1 before
-  QStringList messages;              // every message of the process, in order
-  QString currentItem;               // the last item named
-  int itemsDone = 0;                 // since the last reset
-  bool finished = false;             // Finalizar was called
-  bool stopped = false;              // set by the test: the run is to stop
-  std::function<void()> onItemNamed; // called as each item is named
+  int total = -1; // as last initialised; -1 before
+  // Since the last reset, as the window keeps them:
+  QStringList messages; // every message of the process, in order
+  QString currentItem;  // the last item named
+  int itemsDone = 0;
+  bool finished = false; // Finalizar was called
+  bool stopped = false;  // set by the test: the run is to stop
 };
 
 class FormStandIn : public RunForm {
@@ -41,13 +40,14 @@ public:
 
   QString TipoDocumento() const override { return tipoDocumento; }
   QString ConceptoDocumento() const override { return conceptoDocumento; }
-  QString CodiUsua() const override { return user; }
+  // The host's current user, read as the form reads it: when the run asks.
+  QString CodiUsua() const override;
   void MostrarRegistros(const QString& texto) override { registros = texto; }
   SClientDataSet& QryGeneral() override { return freeQuery; }
   SDCOMConnection& Conexion() override { return connection; }
   RunProgress& Progreso() override { return progress; }
 
-  QString tipoDocumento, conceptoDocumento, user;
+  QString tipoDocumento, conceptoDocumento;
   QString registros; // the count label's text as last shown
   RecordedProgress progress;
   SDCOMConnection connection;
@@ -64,8 +64,6 @@ public:
 
   // Opens the company's parameters, as the form does when the company is chosen.
   void openCompanyParameters();
-  // A fresh progress window for the next run, as the form makes one per run.
-  void newProgress() { form.progress = RecordedProgress(); }
 
   vcl::ScriptedDialogs dialogs;
   FormStandIn form;
