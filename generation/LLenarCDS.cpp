@@ -1,4 +1,5 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -59,6 +60,18 @@ static_assert(kRecordFields == contract::kRecordLayout.size());
 const char* recordFieldName(RecordField f) {
   return contract::kRecordLayout[static_cast<size_t>(f)].name.data();
 }
+
+constexpr int widthOf(RecordField f) {
+  return contract::kRecordLayout[static_cast<size_t>(f)].width;
+}
+
+// The widest column of the record, the end of the tables by width.
+constexpr int kWidest = [] {
+  int widest = 0;
+  for (const contract::RecordField& f : contract::kRecordLayout)
+    widest = std::max(widest, f.width);
+  return widest;
+}();
 
 // The fields of a movement the builder reads, and its values read once.
 struct MovementFields {
@@ -166,7 +179,7 @@ struct Withholding {
         mark(std::move(markText)) {}
   db::TField &codRemi, &codRete, &codRtfi, &codRtbo, &codRtpl, &manBase;
   QString mark;
-  QString blank = QString(17, u' ');
+  QString blank = QString(widthOf(ValBase), u' ');
 };
 
 } // namespace
@@ -177,7 +190,7 @@ struct TDtmNmDalvo::RecordRun {
   RecordRun(TDtmNmDalvo& dtm, int total)
       : movement(*dtm.QryNmNcmov), ofTotal(QStringLiteral(" / ") + QString::number(total)),
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
-                                          QStringLiteral(" "), 17)) {
+                                          QStringLiteral(" "), widthOf(ValBase))) {
     for (int i = 0; i < kRecordFields; ++i)
       record[static_cast<size_t>(i)] =
           &fieldOf(dtm.CdsPlano, recordFieldName(static_cast<RecordField>(i)));
@@ -185,13 +198,14 @@ struct TDtmNmDalvo::RecordRun {
       return dtm.FormatoCampo(QString::fromLatin1(value), QString::fromLatin1(aling),
                               QStringLiteral(" "), width);
     };
-    for (int width : {2, 4, 8, 10, 16, 17}) {
-      blank[static_cast<size_t>(width)] = format(" ", "I", width);
-      empty[static_cast<size_t>(width)] = format("", "I", width);
+    for (const contract::RecordField& f : contract::kRecordLayout) {
+      blank[static_cast<size_t>(f.width)] = format(" ", "I", f.width);
+      empty[static_cast<size_t>(f.width)] = format("", "I", f.width);
     }
-    noThirdParty = dtm.FormatoCampo(QString(), QStringLiteral("D"), QStringLiteral("0"), 16);
-    conTabi = format("1", "I", 4);
-    documentTerm = format("1", "I", 2);
+    noThirdParty =
+        dtm.FormatoCampo(QString(), QStringLiteral("D"), QStringLiteral("0"), widthOf(CodTerc));
+    conTabi = format("1", "I", widthOf(ConTabi));
+    documentTerm = format("1", "I", widthOf(VenSopo));
   }
 
   MovementFields movement;
@@ -201,7 +215,7 @@ struct TDtmNmDalvo::RecordRun {
   std::array<db::TField*, kRecordFields> record{};
 
   // FormatoCampo of " " and of an empty text at the record's widths, by width.
-  std::array<QString, 18> blank, empty;
+  std::array<QString, kWidest + 1> blank, empty;
   QString noThirdParty, conTabi, documentTerm;
 
   // The document type and concept as last typed, and their formatted texts.
@@ -218,6 +232,8 @@ struct TDtmNmDalvo::RecordRun {
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
   }
+  const QString& blankOf(RecordField f) const { return blank[static_cast<size_t>(widthOf(f))]; }
+  const QString& emptyOf(RecordField f) const { return empty[static_cast<size_t>(widthOf(f))]; }
 };
 
 namespace {
@@ -234,10 +250,10 @@ const QString& dayText(TextCache<double>& texts, const char* pattern, rtl::TDate
 }
 
 // The edit's current text, formatted again only when it has changed.
-const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTyped,
+const QString& typedText(TDtmNmDalvo& dtm, RecordField f, const QString& typed, QString& lastTyped,
                          QString& formatted) {
   if (formatted.isNull() || typed != lastTyped) {
-    formatted = dtm.FormatoCampo(typed, QStringLiteral("I"), QStringLiteral(" "), 4);
+    formatted = dtm.FormatoCampo(typed, QStringLiteral("I"), QStringLiteral(" "), widthOf(f));
     lastTyped = typed;
   }
   return formatted;
@@ -252,25 +268,24 @@ const QString& typedText(TDtmNmDalvo& dtm, const QString& typed, QString& lastTy
 }
 
 QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, std::optional<double> value,
-                     const char* column) {
-  constexpr int kWidth = 17;
+                     RecordField column) {
   if (!value)
-    refuseValue(m, QStringLiteral("vacío"), column);
-  const std::optional<QString> text = amountTextWithin(*value, kWidth);
+    refuseValue(m, QStringLiteral("vacío"), recordFieldName(column));
+  const std::optional<QString> text = amountTextWithin(*value, widthOf(column));
   if (!text)
-    refuseValue(m, QString::number(*value, 'f', 2), column);
-  return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), kWidth);
+    refuseValue(m, QString::number(*value, 'f', 2), recordFieldName(column));
+  return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), widthOf(column));
 }
 
 // A third party that is no number (NaN, infinite: PostgreSQL stores them) has no code to write.
 void checkThirdParty(const Movement& m) {
   if (!m.codTerc.isEmptyOrNull() && !std::isfinite(m.codTerc.toDouble()))
-    refuseValue(m, QString::number(m.codTerc.toDouble(), 'f', 2), "COD_TERC");
+    refuseValue(m, QString::number(m.codTerc.toDouble(), 'f', 2), recordFieldName(CodTerc));
 }
 
 // A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
 QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m, const char* nature,
-                     const char* column) {
+                     RecordField column) {
   if (m.natTran != QLatin1String(nature))
     return blank;
   return columnAmount(dtm, m, m.valTran, column);
@@ -307,7 +322,7 @@ QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& 
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
   openAccumulations(dtm, m);
-  const auto amount = [&] { return columnAmount(dtm, m, m.valBase, "VAL_BASE"); };
+  const auto amount = [&] { return columnAmount(dtm, m, m.valBase, ValBase); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
     return amount();
@@ -384,20 +399,21 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const auto left = [this](const QString& value, int width) {
     return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
   };
-  run.set(TipDocu, typedText(*this, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
-  run.set(ConDocu, typedText(*this, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
-  run.set(NumDocu, run.blank[8]);
+  run.set(TipDocu, typedText(*this, TipDocu, form_->TipoDocumento(), run.tipDocTyped, run.tipDoc));
+  run.set(ConDocu,
+          typedText(*this, ConDocu, form_->ConceptoDocumento(), run.conDocTyped, run.conDoc));
+  run.set(NumDocu, run.blankOf(NumDocu));
   run.set(FecProc, dayText(run.dates, "dd/mm/yyyy", m.fecProc));
   // The values that may not fit their column; the run's message tells how many did not.
   const auto noteCut = [this](RecordField f, bool cut) {
     if (cut)
       alteredValues_.addCut(f, QLatin1String(recordFieldName(f)));
   };
-  noteCut(CodCuen, m.codCuen.size() > 16);
-  run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, 16); }));
-  noteCut(CenUtil, m.ccoRela.size() > 16);
+  noteCut(CodCuen, m.codCuen.size() > widthOf(CodCuen));
+  run.set(CodCuen, run.accounts.get(m.codCuen, [&] { return left(m.codCuen, widthOf(CodCuen)); }));
+  noteCut(CenUtil, m.ccoRela.size() > widthOf(CenUtil));
   run.set(CenUtil, run.profitCentres.get(m.ccoRela, [&] {
-    return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), 16);
+    return FormatoCampo(m.ccoRela, QStringLiteral("D"), QStringLiteral(" "), widthOf(CenUtil));
   }));
   if (m.codTerc.isEmptyOrNull()) {
     run.set(CodTerc, run.noThirdParty);
@@ -405,8 +421,9 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
     checkThirdParty(m);
     const ColumnText& thirdParty = run.thirdParties.get(m.codTerc.toDouble(), [&] {
       const QString text = thirdPartyText(m.codTerc);
-      return ColumnText{FormatoCampo(text, QStringLiteral("D"), QStringLiteral("0"), 16),
-                        text.size() > 16};
+      return ColumnText{
+          FormatoCampo(text, QStringLiteral("D"), QStringLiteral("0"), widthOf(CodTerc)),
+          text.size() > widthOf(CodTerc)};
     });
     noteCut(CodTerc, thirdParty.cut);
     run.set(CodTerc, thirdParty.text);
@@ -415,20 +432,20 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(DocSopo, doc.code);
   run.set(NumSopo, doc.number);
   run.set(VenSopo, doc.term);
-  run.set(NumCuot, run.blank[2]);
+  run.set(NumCuot, run.blankOf(NumCuot));
   run.set(FecEmis, doc.issued);
   run.set(FecVenc, doc.due);
-  run.set(ValDesc, run.blank[17]);
-  run.set(PorDesc, run.blank[8]);
-  run.set(CamRefe, run.blank[16]);
+  run.set(ValDesc, run.blankOf(ValDesc));
+  run.set(PorDesc, run.blankOf(PorDesc));
+  run.set(CamRefe, run.blankOf(CamRefe));
   run.set(ValBase, withholdingBase(*this, run.withholding, m));
-  run.set(ValIvaa, run.blank[17]);
-  run.set(ValRete, run.blank[17]);
-  run.set(FecTasa, run.blank[10]);
-  run.set(ValDebi, run.blank[17]);
-  run.set(ValCred, run.blank[17]);
-  run.set(ValDebl, natureAmount(*this, run.blank[17], m, "D", "VAL_DEBL"));
-  run.set(ValCrel, natureAmount(*this, run.blank[17], m, "C", "VAL_CREL"));
+  run.set(ValIvaa, run.blankOf(ValIvaa));
+  run.set(ValRete, run.blankOf(ValRete));
+  run.set(FecTasa, run.blankOf(FecTasa));
+  run.set(ValDebi, run.blankOf(ValDebi));
+  run.set(ValCred, run.blankOf(ValCred));
+  run.set(ValDebl, natureAmount(*this, run.blankOf(ValDebl), m, "D", ValDebl));
+  run.set(ValCrel, natureAmount(*this, run.blankOf(ValCrel), m, "C", ValCrel));
 
   AbrirConsulta(*QryNmConce, {companyCode(), m.codConc});
   AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
@@ -439,8 +456,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.observation.append(rtl::trimBlanks(description(*this, m)));
   run.observation.append(u' ');
   run.observation.append(period);
-  noteCut(ObsErva, run.observation.size() > 64);
-  run.set(ObsErva, left(run.observation, 64));
+  noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
+  run.set(ObsErva, left(run.observation, widthOf(ObsErva)));
   run.set(ConTabi, run.conTabi);
 
   form_->Progreso().ItemActualTerminado();
@@ -464,20 +481,22 @@ TDtmNmDalvo::SupportDocument TDtmNmDalvo::supportDocument(RecordRun& run, rtl::T
                                                           const QString& sub2) {
   const QLatin1String dot(".");
   const QString code = sub1 != dot ? sub1 : sub2 != dot ? sub2 : QString();
-  const auto empty = [&run](size_t width) { return run.empty[width]; };
   if (code.isEmpty())
-    return {empty(4), empty(16), empty(2), empty(10), empty(10)};
+    return {run.emptyOf(DocSopo), run.emptyOf(NumSopo), run.emptyOf(VenSopo), run.emptyOf(FecEmis),
+            run.emptyOf(FecVenc)};
   const auto left = [this](const QString& value, int width) {
     return FormatoCampo(value, QStringLiteral("I"), QStringLiteral(" "), width);
   };
   SupportDocument doc;
-  doc.code = run.documentCodes.get(code, [&] { return left(code, 4); });
+  doc.code = run.documentCodes.get(code, [&] { return left(code, widthOf(DocSopo)); });
   const rtl::TDateTime day = rtl::dateOf(fecProc);
-  doc.number = run.documentNumbers.get(day, [&] { return left(dateText("dd-mm-yyyy", day), 16); });
+  doc.number = run.documentNumbers.get(
+      day, [&] { return left(dateText("dd-mm-yyyy", day), widthOf(NumSopo)); });
   doc.term = run.documentTerm;
-  doc.issued = left(dayText(run.dates, "dd/mm/yyyy", fecProc), 10);
+  doc.issued = left(dayText(run.dates, "dd/mm/yyyy", fecProc), widthOf(FecEmis));
   const rtl::TDateTime due = dueDate(fecProc);
-  doc.due = run.dueDates.get(due, [&] { return left(dateText("dd/mm/yyyy", due), 10); });
+  doc.due =
+      run.dueDates.get(due, [&] { return left(dateText("dd/mm/yyyy", due), widthOf(FecVenc)); });
   return doc;
 }
 

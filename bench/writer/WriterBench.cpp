@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/PeakMemory.h"
 #include "generation/DNmDalvo.h"
 
 namespace {
@@ -21,21 +21,8 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double peakRssMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-double currentRssMiB() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-      resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+double inMiB(long long bytes) {
+  return static_cast<double>(bytes) / 1048576.0;
 }
 
 QString digits(long long n, int width) {
@@ -118,7 +105,7 @@ int main(int argc, char** argv) {
   for (long long n = 1; n <= records; ++n)
     appendRecord(dtm.CdsPlano, n);
   const double fillSeconds = secondsSince(start);
-  const double rssBeforeWrite = currentRssMiB();
+  const double rssBeforeWrite = inMiB(currentRssBytes());
 
   // The first round also gives the writer's peak memory, before the file is read back.
   std::vector<double> writer;
@@ -134,7 +121,7 @@ int main(int argc, char** argv) {
     dtm.ExpTXT(dtm.CdsPlano, target);
     writer.push_back(secondsSince(start));
     if (round == 0) {
-      peakAfterWrite = peakRssMiB();
+      peakAfterWrite = inMiB(peakRssBytes());
       QFile file(target);
       file.open(QIODevice::ReadOnly);
       bytes = file.readAll();

@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <functional>
 
-#include "host/components/ComponentsExport.h"
+#include "host/components/ComponentWidgetsExport.h"
 #include "platform/db/DataSet.h"
 
-class COMPONENTS_EXPORT TQSDBQbe : public QPushButton {
+class COMPONENT_WIDGETS_EXPORT TQSDBQbe : public QPushButton {
   Q_OBJECT
 public:
   explicit TQSDBQbe(QWidget* parent = nullptr);

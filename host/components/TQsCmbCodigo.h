@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <functional>
 
-#include "host/components/ComponentsExport.h"
+#include "host/components/ComponentWidgetsExport.h"
 
 class SDCOMConnection;
 
-class COMPONENTS_EXPORT TQsCmbCodigo : public QComboBox {
+class COMPONENT_WIDGETS_EXPORT TQsCmbCodigo : public QComboBox {
   Q_OBJECT
 public:
   explicit TQsCmbCodigo(QWidget* parent = nullptr);

@@ -4,10 +4,10 @@
 #include <QToolButton>
 #include <functional>
 
-#include "host/components/ComponentsExport.h"
+#include "host/components/ComponentWidgetsExport.h"
 #include "platform/rtl/DateTime.h"
 
-class COMPONENTS_EXPORT TQsFecha : public QToolButton {
+class COMPONENT_WIDGETS_EXPORT TQsFecha : public QToolButton {
   Q_OBJECT
 public:
   explicit TQsFecha(QWidget* parent = nullptr);

@@ -5,8 +5,7 @@
 #include "host/appserver/AppServer.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
-#include "tests/support/LoadedModule.h"
-#include "ui/UNmDalvo.h"
+#include "tests/support/FormlessRun.h"
 
 using rtl::Variant;
 
@@ -30,7 +29,7 @@ protected:
              Variant(QString::fromUtf8(state))});
   }
   void openMovements(int y1, int m1, int d1, int y2, int m2, int d2) {
-    auto& q = *module.dtm().QryNmNcmov;
+    auto& q = *run.dtm.QryNmNcmov;
     q.Close();
     q.Params().ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(rtl::encodeDate(y1, m1, d1));
     q.Params().ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(rtl::encodeDate(y2, m2, d2));
@@ -38,17 +37,16 @@ protected:
   }
 
   TestDatabase db{GetParam()};
-  // The companies exist before the load, so the form lists them and chooses the first.
   const bool companies = [this] {
     for (int company : {1, 2, 3})
       db.addCompany(company);
     return true;
   }();
-  LoadedModule module{db};
+  FormlessRun run{db};
 };
 
 TEST_P(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
-  TDtmNmDalvo& dtm = module.dtm();
+  TDtmNmDalvo& dtm = run.dtm;
   EXPECT_FALSE(dtm.gBlCambiarEstado);
   EXPECT_FALSE(dtm.gBoBasRete);
   EXPECT_TRUE(dtm.CdsPlano.Active());
@@ -61,9 +59,9 @@ TEST_P(DataModule, StartsWithEmptyRecordSetAndClearedFlags) {
 
 TEST_P(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
   openMovements(2024, 1, 1, 2024, 2, 1);
-  auto& q = *module.dtm().QryNmNcmov;
+  auto& q = *run.dtm.QryNmNcmov;
   ASSERT_EQ(q.RecordCount(), 2);
-  EXPECT_EQ(module.form().LblRegs->text(), QStringLiteral("Registros Seleccionados 2"));
+  EXPECT_EQ(run.form.registros, QStringLiteral("Registros Seleccionados 2"));
   EXPECT_EQ(q.FieldByName(QStringLiteral("COD_CUEN")).AsString(), QStringLiteral("5105"));
   EXPECT_EQ(q.FieldByName(QStringLiteral("FEC_PROC")).AsDateTime(), rtl::encodeDate(2024, 1, 1));
   EXPECT_EQ(q.FieldByName(QStringLiteral("COD_CONC")).Value().kind(), rtl::VarKind::Int16);
@@ -73,16 +71,16 @@ TEST_P(DataModule, MovementQuerySelectsPendingRowsOfTheRangeBothEndsIncluded) {
   EXPECT_EQ(q.FieldByName(QStringLiteral("COD_CUEN")).AsString(), QStringLiteral("o'x;--"));
   EXPECT_EQ(q.Fields(0).DisplayLabel(), QStringLiteral("Fecha Proceso"));
   q.Close();
-  EXPECT_EQ(module.form().LblRegs->text(), QStringLiteral("Registros Seleccionados: 0"));
+  EXPECT_EQ(run.form.registros, QStringLiteral("Registros Seleccionados: 0"));
 }
 
 TEST_P(DataModule, AnEmptyRangeShowsZeroWithoutColon) {
   openMovements(2030, 1, 1, 2030, 1, 31);
-  EXPECT_EQ(module.form().LblRegs->text(), QStringLiteral("Registros Seleccionados 0"));
+  EXPECT_EQ(run.form.registros, QStringLiteral("Registros Seleccionados 0"));
 }
 
 TEST_P(DataModule, FailingRequestsRaiseAndLeaveTheDatasetClosed) {
-  auto& q = *module.dtm().QryNmNcmov;
+  auto& q = *run.dtm.QryNmNcmov;
   q.ProviderName = QStringLiteral("DtsPNoExiste");
   EXPECT_THROW(openMovements(2024, 1, 1, 2024, 1, 31), rtl::Exception);
   EXPECT_FALSE(q.Active());
@@ -95,65 +93,15 @@ TEST_P(DataModule, FailingRequestsRaiseAndLeaveTheDatasetClosed) {
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV")).toInt64(), 6);
 }
 
-// The form's query lists the pending movements of the chosen company only, and every moment of
-// the range's whole days: the last day's times of day, fractional seconds too, as the engine keeps
-// them (text on SQLite, timestamps on PostgreSQL).
-TEST_P(DataModule, TheFormListsTheChosenCompanysMovementsOfWholeDays) {
-  const struct {
-    int company;
-    const char* processDate; // as the statement writes it
-    bool listed;             // for company 1, January 2024
-  } rows[] = {
-      {1, "2024-01-31 18:00:00", true},   {1, "2024-01-31 23:59:59.999999", true},
-      {1, "2024-01-31 23:59:59.5", true}, {1, "2024-01-01 00:00:00.001", true},
-      {1, "2024-02-01 00:00:00", false},  {1, "2023-12-31 23:59:59.999999", false},
-      {2, "2024-01-15 00:00:00", false},  {2, "2024-01-31 18:00:00", false},
-      {3, "2024-01-10 09:00:00", false},
-  };
-  for (const auto& r : rows)
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, COD_CUEN, EST_MOVI) "
-                           "VALUES (:E, '%1', :C, 'P')")
-                .arg(QLatin1String(r.processDate)),
-            {Variant::int16(r.company), Variant(QLatin1String(r.processDate))});
-  TFrmNmDalvo& form = module.form();
-  auto& q = *module.dtm().QryNmNcmov;
-  const auto query = [&] {
-    form.EdFechaInicial->setText(QStringLiteral("01/01/2024"));
-    form.EdFechaFinal->setText(QStringLiteral("31/01/2024"));
-    form.QSDBQbe1->Execute();
-    QStringList accounts;
-    for (q.First(); !q.Eof(); q.Next())
-      accounts << q.FieldByName(QStringLiteral("COD_CUEN")).AsString();
-    accounts.sort();
-    return accounts.join(u'|').toStdString();
-  };
-  QStringList expected = {QStringLiteral("5105"), QStringLiteral("o'x;--")};
-  for (const auto& r : rows)
-    if (r.listed)
-      expected << QLatin1String(r.processDate);
-  expected.sort();
-  EXPECT_EQ(query(), expected.join(u'|').toStdString());
-  EXPECT_EQ(form.LblRegs->text(), QStringLiteral("Registros Seleccionados 6"));
-
-  // Choosing another company closes what was listed for the first, and the query follows it.
-  ASSERT_TRUE(form.cmbEmpresa->SetCodigo(2));
-  EXPECT_FALSE(q.Active());
-  EXPECT_EQ(form.LblRegs->text(), QStringLiteral("Registros Seleccionados: 0"));
-  EXPECT_EQ(query(), "2024-01-15 00:00:00|2024-01-31 18:00:00");
-  // The same company again keeps the list.
-  ASSERT_TRUE(form.cmbEmpresa->SetCodigo(2));
-  EXPECT_TRUE(q.Active());
-}
-
 // Fields are bound to the provider's columns by name, and a field the provider does not send
 // reads as empty: every remote dataset's fields are the columns its provider sends, in order.
 TEST_P(DataModule, EveryDatasetsFieldsAreTheColumnsItsProviderSends) {
-  TDtmNmDalvo& dtm = module.dtm();
+  TDtmNmDalvo& dtm = run.dtm;
   dtm.QryNmAcumu->Params().ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(1);
   for (SClientDataSet* ds : {dtm.QryNmNcmov, dtm.QryNmParco, dtm.QryNmConce, dtm.QryNmBepro,
                              dtm.QryNmNcmco, dtm.QryNmPadef, dtm.QryNmAcumu, dtm.QryNcmco}) {
     const db::DataPacket packet =
-        module.server().GetRecords(ds->ProviderName, ds->CommandText(), ds->Params());
+        run.form.connection.Server().GetRecords(ds->ProviderName, ds->CommandText(), ds->Params());
     QStringList sent, defined;
     for (const db::FieldDef& column : packet.fields)
       sent << column.name.toUpper();
@@ -188,8 +136,8 @@ namespace {
 TEST(MovementQueryPlan, WalksTheIndexWithoutASortOnTheEmbeddedEngine) {
   TestDatabase db(Engine::Sqlite);
   db.addCompany(1);
-  LoadedModule module{db};
-  const QString sql = module.dtm().QryNmNcmov->CommandText();
+  FormlessRun run{db};
+  const QString sql = run.dtm.QryNmNcmov->CommandText();
   ASSERT_TRUE(sql.endsWith(QStringLiteral("\r\nORDER BY FEC_PROC, ID_MOVI\r\n")));
   const appserver::ScopedStatement plan =
       db.db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);

@@ -10,7 +10,6 @@
 
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Debugger.h"
-#include "tests/support/LoadedModule.h"
 
 // The environment's windows, found by their class names.
 class TAppBuilder : public QWidget {

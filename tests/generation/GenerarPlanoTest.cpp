@@ -19,13 +19,12 @@
 #include "generation/DNmDalvo.h"
 #include "host/appserver/ServerRegistry.h"
 #include "host/tarvel/interface_file/InterfaceFileCheck.h"
+#include "host/variables/HostVariables.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
-#include "tests/support/LoadedModule.h"
+#include "tests/support/FormlessRun.h"
 #include "tests/support/ServerFaults.h"
-#include "ui/UINFOP50.h"
-#include "ui/UNmDalvo.h"
 #include "util/AbrirConsulta.h"
 
 using rtl::Variant;
@@ -83,11 +82,11 @@ const bool watchedServerRegistered = [] {
 // fires in every one of them, so the window is looked at in each pump the run makes.
 class WhenShown {
 public:
-  WhenShown(const QString& record, std::function<void()> action)
+  WhenShown(const RecordedProgress& window, const QString& record, std::function<void()> action)
       : record_(record), action_(std::move(action)) {
     timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (FrmInfoP50 && FrmInfoP50->LNombreItemActual->text() == record_) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
+      if (window.currentItem == record_) {
         timer_.stop();
         action_();
       }
@@ -134,20 +133,11 @@ protected:
     for (int company : {0, 2, 3})
       movement(company, dt(2024, 1, 15), "P", QStringLiteral("EMPRESA %1").arg(company));
 
-    module = std::make_unique<LoadedModule>(db);
-    form().EdTipDoc->setText(QStringLiteral("NC"));
-    form().EdConDoc->setText(QStringLiteral("01"));
-    // The company's parameters, as the form opens them when the company is chosen.
-    const Variant company = Variant::int16(1);
-    AbrirConsulta(*dtm().QryNmParco, {company});
-    AbrirConsulta(*dtm().QryNmBepro, {company});
-    AbrirConsulta(*dtm().QryNmPadef, {company});
-    FrmInfoP50 = new TFrmInfoP50; // the form creates it for each run
+    module = std::make_unique<FormlessRun>(db);
+    form().tipoDocumento = QStringLiteral("NC");
+    form().conceptoDocumento = QStringLiteral("01");
+    module->openCompanyParameters();
     path = dir.path() + QStringLiteral("/./plano de nómina.txt");
-  }
-  ~GenerationRun() override {
-    delete FrmInfoP50;
-    FrmInfoP50 = nullptr;
   }
 
   void movement(int company, const Variant& date, const char* state, const QString& account) {
@@ -159,16 +149,18 @@ protected:
              dt(2023, 12, 1, 8)});
   }
 
-  TDtmNmDalvo& dtm() { return module->dtm(); }
-  TFrmNmDalvo& form() { return module->form(); }
+  TDtmNmDalvo& dtm() { return module->dtm; }
+  FormStandIn& form() { return module->form; }
+  RecordedProgress& progress() { return module->form.progress; }
   int remoteCalls() { return module->requests.count(QStringLiteral("EjecutarSQL")); }
 
-  // The pending movements of January, as the query-by-example button opens them.
+  // The pending movements of January's whole days, as the form's query button opens them.
   void openMovements() {
-    dtm().QryNmNcmov->Close();
-    form().EdFechaInicial->setText(QStringLiteral("01/01/2024"));
-    form().EdFechaFinal->setText(QStringLiteral("31/01/2024"));
-    form().QSDBQbe1->Execute();
+    SClientDataSet& q = *dtm().QryNmNcmov;
+    q.Close();
+    q.Params().ParamByName(QStringLiteral("FECINIC")).SetAsDateTime(rtl::encodeDate(2024, 1, 1));
+    q.Params().ParamByName(QStringLiteral("FECFINA")).SetAsDateTime(rtl::encodeDate(2024, 2, 1));
+    q.Open();
   }
 
   // The run's error message; empty when it ended normally.
@@ -184,7 +176,7 @@ protected:
 
   // From now on the form's connection reaches the watched server.
   WatchedServer& watchServer() {
-    SDCOMConnection& connection = *form().DCOMCnction;
+    SDCOMConnection& connection = form().connection;
     connection.Close();
     connection.ServerGUID.clear();
     connection.ServerName = kWatchedProgId;
@@ -250,7 +242,7 @@ protected:
   }
 
   TestDatabase db{GetParam()};
-  std::unique_ptr<LoadedModule> module;
+  std::unique_ptr<FormlessRun> module;
   QTemporaryDir dir;
   QString path;
 };
@@ -356,7 +348,6 @@ void GenerationRun::expectRefusedUpdate(const QString& reason, const QStringList
   }
   EXPECT_TRUE(module->dialogs.messages.isEmpty());
   EXPECT_TRUE(dtm().QryNmNcmov->Active());
-  EXPECT_NE(FrmInfoP50, nullptr);
 }
 
 TEST_P(GenerationRun, ATriggerRefusingOneMovementUndoesTheWholeUpdateAndWritesNoFile) {
@@ -366,7 +357,7 @@ TEST_P(GenerationRun, ATriggerRefusingOneMovementUndoesTheWholeUpdateAndWritesNo
 }
 
 TEST_P(GenerationRun, AReadOnlyDatabaseLeavesTheOldFileInPlace) {
-  makeReadOnly(module->server().database());
+  makeReadOnly(form().connection.Server().database());
   QFile old(path);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("plano anterior\r\n");
@@ -462,7 +453,7 @@ TEST_P(GenerationRun, AFailedRenameAfterTheUpdateKeepsTheFileAndSaysWhere) {
   path = dir.filePath(QStringLiteral("plano.txt"));
   openMovements();
   // Something takes the target's name while the records are built: nothing can replace it.
-  WhenShown inTheWay(QStringLiteral("Registro No: 2 / 10"),
+  WhenShown inTheWay(progress(), QStringLiteral("Registro No: 2 / 10"),
                      [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plano.txt"))); });
   const QString message = run(true);
   ASSERT_TRUE(inTheWay.done());
@@ -497,8 +488,8 @@ TEST_P(GenerationRun, AStopAfterThreeOfTenDeliversNoFileAndMarksNothing) {
       openMovements();
       module->dialogs.messages.clear();
       const std::vector<Row> before = movements();
-      WhenShown stop(QStringLiteral("Registro No: 3 / 10"),
-                     [] { FrmInfoP50->BDetenerProceso->click(); });
+      WhenShown stop(progress(), QStringLiteral("Registro No: 3 / 10"),
+                     [this] { progress().stopped = true; });
       ASSERT_EQ(run(cambiarEstado), QString());
       EXPECT_TRUE(stop.done());
       EXPECT_EQ(dtm().CdsPlano.RecordCount(), 3);
@@ -558,7 +549,7 @@ TEST_P(GenerationRun, MovementsChangedDuringTheRunMakeTheUpdateRefuse) {
                QStringLiteral("5105%1").arg(i + 1, 2, 10, QChar(u'0')));
     openMovements();
     std::vector<Row> before;
-    WhenShown change(QStringLiteral("Registro No: 2 / 10"), [&] {
+    WhenShown change(progress(), QStringLiteral("Registro No: 2 / 10"), [&] {
       c.change();
       before = movements();
     });
@@ -606,7 +597,7 @@ TEST_P(GenerationRun, ANameChangedDuringTheRunNamesNoRecordAndAFailedRunEndsItsS
   db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CONC = 13 WHERE COD_CUEN IN "
                          "('510502', '510504', '510506', '510508', '510510')"));
   openMovements();
-  WhenShown rename(QStringLiteral("Registro No: 2 / 10"), [&] {
+  WhenShown rename(progress(), QStringLiteral("Registro No: 2 / 10"), [&] {
     db.exec(QStringLiteral("UPDATE NM_CONCE SET NOM_CONC = 'SALARIO' WHERE COD_CONC = 12"));
   });
   ASSERT_EQ(run(false), QString());
@@ -843,14 +834,14 @@ TEST(UpdateStatement, ReusesTheSelectionConditionUpToAnOrderingClause) {
   };
   TestDatabase db;
   db.addCompany(1);
-  LoadedModule module(db);
-  SClientDataSet& query = *module.dtm().QryNmNcmov;
+  FormlessRun module(db);
+  SClientDataSet& query = *module.dtm.QryNmNcmov;
   const QStringList moduleStatement = query.SQL();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     query.SetSQL(c.statement.isEmpty() ? moduleStatement : c.statement);
     try {
-      EXPECT_EQ(module.dtm().SentenciaActualizacion().toStdString(), c.update.toStdString());
+      EXPECT_EQ(module.dtm.SentenciaActualizacion().toStdString(), c.update.toStdString());
     } catch (const rtl::Exception& e) {
       EXPECT_EQ(e.message().toStdString(), c.error.toStdString());
     }

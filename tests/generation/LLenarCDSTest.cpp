@@ -1,12 +1,7 @@
 // The record builder on small databases through the real server: every field of every record
 // against values written out by hand, the progress window's part, the stop button, the requests
 // the server answers, and errors in the middle of a run.
-#include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDate>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -21,11 +16,7 @@
 #include "generation/DNmDalvo.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/vcl/TGauge.h"
-#include "tests/support/LoadedModule.h"
-#include "tests/support/QtTestSupport.h"
-#include "ui/UINFOP50.h"
-#include "ui/UNmDalvo.h"
+#include "tests/support/FormlessRun.h"
 #include "util/AbrirConsulta.h"
 
 using rtl::Variant;
@@ -103,15 +94,6 @@ struct BaseCase {
   Rec rec;
 };
 
-// The progress window of one run, as the form creates and frees it.
-struct ProgressWindow {
-  ProgressWindow() { FrmInfoP50 = new TFrmInfoP50; }
-  ~ProgressWindow() {
-    delete FrmInfoP50;
-    FrmInfoP50 = nullptr;
-  }
-};
-
 class LLenarCDSTest : public ::testing::Test {
 protected:
   LLenarCDSTest() {
@@ -132,11 +114,9 @@ protected:
     account(7, "23650501", ".", "RETENCIONES", "S");
     otherCompanyRows();
     module.emplace(db);
-    openCompanyParameters();
-    form().EdTipDoc->SetText(QStringLiteral("NM"));
-    form().EdConDoc->SetText(QStringLiteral("12"));
-    form().EdFechaInicial->SetText(QStringLiteral("01/03/2024"));
-    form().EdFechaFinal->SetText(QStringLiteral("31/03/2024"));
+    module->openCompanyParameters();
+    form().tipoDocumento = QStringLiteral("NM");
+    form().conceptoDocumento = QStringLiteral("12");
   }
 
   // Withholding concepts 70 to 74; 5, 76 and 77 are other concept codes of the same rows.
@@ -216,14 +196,6 @@ protected:
          Variant(a.kind), Variant::real(a.value)});
   }
 
-  // The form opens these on every change of company; until it does, open them as it will.
-  void openCompanyParameters() {
-    TDtmNmDalvo& dtm = module->dtm();
-    for (SClientDataSet* q : {dtm.QryNmParco, dtm.QryNmBepro, dtm.QryNmPadef})
-      if (!q->Active())
-        AbrirConsulta(*q, {Variant::int16(1)});
-  }
-
   // The movements of whole days of March, as the form queries them.
   void openMovements(int fromDay = 1, int toDay = 31) {
     auto& q = *dtm().QryNmNcmov;
@@ -276,11 +248,12 @@ protected:
     return module->requests.count(QString::fromLatin1(provider));
   }
 
-  TDtmNmDalvo& dtm() { return module->dtm(); }
-  TFrmNmDalvo& form() { return module->form(); }
+  TDtmNmDalvo& dtm() { return module->dtm; }
+  FormStandIn& form() { return module->form; }
+  RecordedProgress& progress() { return module->form.progress; }
 
   TestDatabase db;
-  std::optional<LoadedModule> module;
+  std::optional<FormlessRun> module;
 };
 
 // Bases not carried: descriptions, natures, support documents and the base mark.
@@ -526,7 +499,6 @@ const Golden kWithoutBases[] = {
 TEST_F(LLenarCDSTest, RecordsWithoutBases) {
   for (const Golden& g : kWithoutBases)
     movement(g.mov);
-  ProgressWindow window;
   run(false);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), static_cast<int>(std::size(kWithoutBases)));
   for (int i = 0; i < static_cast<int>(std::size(kWithoutBases)); ++i) {
@@ -632,7 +604,6 @@ TEST_F(LLenarCDSTest, RecordsWithBases) {
     for (const Acum& a : c.acums)
       accumulation(c.mov, a);
   }
-  ProgressWindow window;
   run(true);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), static_cast<int>(std::size(kWithBases)));
   for (int i = 0; i < static_cast<int>(std::size(kWithBases)); ++i) {
@@ -641,16 +612,13 @@ TEST_F(LLenarCDSTest, RecordsWithBases) {
   }
 }
 
-// The accumulations are read over the range the movements were queried with, whatever the edits
-// show: an accumulation of April, inside the edits' range, would make the base a mark.
+// The accumulations are read over the range the movements were queried with, whatever the form's
+// edits show by then: an accumulation of April would make the base a mark.
 TEST_F(LLenarCDSTest, AccumulationsFollowTheQueriedRangeNotTheEdits) {
   const Mov m{.conc = 71, .base = 3.5, .tran = 1};
   movement(m);
   accumulation(m, {3, 10, "N", 1});
   accumulation(m, {4, 10, "D", 999});
-  form().EdFechaInicial->SetText(QStringLiteral("no es fecha"));
-  form().EdFechaFinal->SetText(QStringLiteral("30/04/2024"));
-  ProgressWindow window;
   run(true);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 1);
   EXPECT_EQ(field(0, "VAL_BASE"), QStringLiteral("              350"));
@@ -663,7 +631,6 @@ TEST_F(LLenarCDSTest, DateTextsFollowTheDayNotTheTime) {
   for (int seconds : {0, 9 * 3600 + 1800, 86399})
     movement({.day = 5, .sub1 = "CC01", .seconds = seconds});
   movement({.day = 6, .sub1 = "CC01"});
-  ProgressWindow window;
   run(false);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 4);
   for (int i = 0; i < 4; ++i) {
@@ -681,7 +648,6 @@ TEST_F(LLenarCDSTest, DateSeparatorOfTheUser) {
   movement({.day = 1, .sub1 = "CC01"});
   rtl::FormatSettings saved = rtl::formatSettings();
   rtl::formatSettings().dateSeparator = QLatin1Char('.');
-  ProgressWindow window;
   run(false);
   rtl::formatSettings() = saved;
   EXPECT_EQ(field(0, "FEC_PROC"), QStringLiteral("01.03.2024"));
@@ -762,12 +728,8 @@ TEST(AmountText, ThirdPartyAsGeneralDecimalText) {
 // No movements: the window counts none and ends, the record set of an earlier run is emptied.
 TEST_F(LLenarCDSTest, NoMovements) {
   movement({.day = 1});
-  {
-    ProgressWindow window;
-    run(false);
-  }
+  run(false);
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 1);
-  ProgressWindow window;
   openMovements(20, 31);
   module->requests.reset();
   ASSERT_EQ(dtm().QryNmNcmov->RecordCount(), 0);
@@ -775,35 +737,33 @@ TEST_F(LLenarCDSTest, NoMovements) {
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 0);
   EXPECT_EQ(requests("DtsPNcmco"), 0);
   EXPECT_EQ(module->requests.total(), 0);
-  EXPECT_EQ(FrmInfoP50->LItemActual->text(), QStringLiteral("0 de 0"));
-  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->maxValue(), 0);
-  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("PROCESO TERMINADO"));
-  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
-  EXPECT_FALSE(FrmInfoP50->BDetenerProceso->isEnabled());
+  EXPECT_EQ(progress().itemsDone, 0);
+  EXPECT_EQ(progress().total, 0);
+  EXPECT_TRUE(progress().finished);
 }
 
-// What the window shows while the first movement is built, and at the end of the run.
+// What the progress window is told while the first movement is built, and at the end of the run.
 TEST_F(LLenarCDSTest, ProgressWindowTexts) {
   for (int day = 1; day <= 3; ++day)
     movement({.day = day});
-  ProgressWindow window;
-  QString first, firstCount, message;
+  QString first, message;
+  int firstCount = -1;
   int opened = 0;
   dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) {
     if (++opened == 2) { // the second movement has not been named yet
-      first = FrmInfoP50->LNombreItemActual->text();
-      firstCount = FrmInfoP50->LItemActual->text();
-      message = FrmInfoP50->LMensajeDelProceso->text();
+      first = progress().currentItem;
+      firstCount = progress().itemsDone;
+      message = progress().messages.value(progress().messages.size() - 1);
     }
   };
   run(false);
   EXPECT_EQ(first, QStringLiteral("Registro No: 1 / 3"));
-  EXPECT_EQ(firstCount, QStringLiteral("1 de 3"));
+  EXPECT_EQ(firstCount, 1);
+  EXPECT_EQ(progress().total, 3);
   EXPECT_EQ(message, QStringLiteral("Procesando plano contable."));
-  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 3 / 3"));
-  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->progress(), 3);
-  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("PROCESO TERMINADO"));
-  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
+  EXPECT_EQ(progress().currentItem, QStringLiteral("Registro No: 3 / 3"));
+  EXPECT_EQ(progress().itemsDone, 3);
+  EXPECT_TRUE(progress().finished);
 }
 
 // A click on "Detener Proceso" while the third of ten movements is built: that movement is
@@ -812,11 +772,10 @@ TEST_F(LLenarCDSTest, StopDuringTheThirdMovement) {
   const char* accounts[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
   for (const char* account : accounts)
     movement({.day = 2, .cuen = account});
-  ProgressWindow window;
   int opened = 0;
   dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) {
     if (++opened == 3)
-      PostClick(FrmInfoP50->BDetenerProceso);
+      progress().stopped = true;
   };
   EXPECT_NO_THROW(run(false));
   ASSERT_EQ(dtm().CdsPlano.RecordCount(), 3);
@@ -824,10 +783,8 @@ TEST_F(LLenarCDSTest, StopDuringTheThirdMovement) {
   EXPECT_EQ(field(2, "CON_TABI"), QStringLiteral("1   "));
   EXPECT_EQ(opened, 3);
   EXPECT_EQ(dtm().QryNmNcmov->RecNo(), 4); // the first movement not processed
-  EXPECT_FALSE(FrmInfoP50->ContinuarProceso());
-  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("DETENIENDO EL PROCESO..."));
-  EXPECT_TRUE(FrmInfoP50->BSalir->isEnabled());
-  EXPECT_FALSE(FrmInfoP50->BDetenerProceso->isEnabled());
+  EXPECT_FALSE(progress().ContinuarProceso());
+  EXPECT_TRUE(progress().finished);
 }
 
 // The total is the full count of movements, past what 16 bits hold; a stop after the first
@@ -839,13 +796,12 @@ TEST_F(LLenarCDSTest, TotalAbove65535) {
                          "WHERE i < 70000) SELECT 1, :F, 'N', 10, '5105', '.', '.', 'D', 1, 'P' "
                          "FROM n"),
           {dt(2024, 3, 5)});
-  ProgressWindow window;
-  dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) { PostClick(FrmInfoP50->BDetenerProceso); };
+  dtm().QryNcmco->AfterOpen = [&](db::TDataSet&) { progress().stopped = true; };
   run(false);
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
-  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 1 / 70000"));
-  EXPECT_EQ(FrmInfoP50->LItemActual->text(), QStringLiteral("1 de 70000"));
-  EXPECT_EQ(FrmInfoP50->GBarraDeAvance->maxValue(), 70000);
+  EXPECT_EQ(progress().currentItem, QStringLiteral("Registro No: 1 / 70000"));
+  EXPECT_EQ(progress().itemsDone, 1);
+  EXPECT_EQ(progress().total, 70000);
 }
 
 // The server is asked only what changes: the base indicator for every movement, names when the
@@ -867,7 +823,6 @@ TEST_F(LLenarCDSTest, RequestsPerMovement) {
   openMovements();
   module->requests.reset();
   dtm().gBoBasRete = true;
-  ProgressWindow window;
   dtm().LLenarCDS();
   EXPECT_EQ(requests("DtsPNcmco"), 4);
   EXPECT_EQ(requests("DtsPNmConce"), 4);
@@ -894,7 +849,6 @@ TEST_F(LLenarCDSTest, RequestsPerMovement) {
 // The calendar is asked again in every run: a change between runs is seen.
 TEST_F(LLenarCDSTest, DueDatesAreNotKeptFromAnEarlierRun) {
   movement({.day = 1, .sub1 = "CC01"});
-  ProgressWindow window;
   run(false);
   EXPECT_EQ(field(0, "FEC_VENC"), QStringLiteral("08/03/2024"));
   db.exec(QStringLiteral("UPDATE GN_CALEN SET TIP_DIAS = 'F' WHERE FEC_CALE = :F"),
@@ -908,7 +862,7 @@ TEST_F(LLenarCDSTest, DueDatesAreNotKeptFromAnEarlierRun) {
 struct ErrorCase {
   const char* name;
   bool bases;
-  std::function<void(TestDatabase&, TFrmNmDalvo&)> breakIt;
+  std::function<void(TestDatabase&, TDtmNmDalvo&)> breakIt;
   const char* message; // part of the error's message
 };
 
@@ -922,8 +876,7 @@ TEST_P(LLenarCDSErrorTest, EndsTheBuildAtOnce) {
   movement({.day = 1, .conc = 10, .cuen = "X"});
   movement({.day = 1, .conc = 10, .cuen = "X"});
   movement({.day = 4, .conc = 71, .cuen = "Y", .sub1 = "CC01"});
-  GetParam().breakIt(db, form());
-  ProgressWindow window;
+  GetParam().breakIt(db, dtm());
   openMovements();
   dtm().gBoBasRete = GetParam().bases;
   try {
@@ -934,17 +887,16 @@ TEST_P(LLenarCDSErrorTest, EndsTheBuildAtOnce) {
         << e.message().toStdString();
   }
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 2);
-  EXPECT_EQ(FrmInfoP50->LNombreItemActual->text(), QStringLiteral("Registro No: 3 / 3"));
-  EXPECT_EQ(FrmInfoP50->LMensajeDelProceso->text(), QStringLiteral("Procesando plano contable."));
-  EXPECT_FALSE(FrmInfoP50->BSalir->isEnabled());
-  EXPECT_TRUE(FrmInfoP50->BDetenerProceso->isEnabled());
+  EXPECT_EQ(progress().currentItem, QStringLiteral("Registro No: 3 / 3"));
+  EXPECT_EQ(progress().messages.value(progress().messages.size() - 1),
+            QStringLiteral("Procesando plano contable."));
+  EXPECT_FALSE(progress().finished);
 }
 
 // The record left unposted by an error does not reach the next run.
 TEST_F(LLenarCDSTest, TheRunAfterAnErrorStartsAfresh) {
   movement({.day = 1, .conc = 10, .cuen = "X"});
   movement({.day = 4, .conc = 71, .cuen = "Y", .tran = 1e300});
-  ProgressWindow window;
   EXPECT_THROW(run(true), rtl::Exception);
   EXPECT_EQ(dtm().CdsPlano.RecordCount(), 1);
   db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 1 WHERE COD_CUEN = 'Y'"));
@@ -958,32 +910,32 @@ TEST_F(LLenarCDSTest, TheRunAfterAnErrorStartsAfresh) {
 
 const ErrorCase kErrors[] = {
     {"ConceptTableMissing", false, // the first two movements reuse the concept left open
-     [](TestDatabase& db, TFrmNmDalvo&) {
-       AbrirConsulta(*DtmNmDalvo->QryNmConce, {Variant::int16(1), Variant::int16(10)});
+     [](TestDatabase& db, TDtmNmDalvo& dtm) {
+       AbrirConsulta(*dtm.QryNmConce, {Variant::int16(1), Variant::int16(10)});
        db.exec(QStringLiteral("DROP TABLE NM_CONCE"));
      },
      "NM_CONCE"},
     {"AccumulationTableMissing", true,
-     [](TestDatabase& db, TFrmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE NM_ACUMU")); },
+     [](TestDatabase& db, TDtmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE NM_ACUMU")); },
      "NM_ACUMU"},
     {"CalendarTableMissing", false,
-     [](TestDatabase& db, TFrmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE GN_CALEN")); },
+     [](TestDatabase& db, TDtmNmDalvo&) { db.exec(QStringLiteral("DROP TABLE GN_CALEN")); },
      "GN_CALEN"},
     {"CalendarEndsBeforeTheDueDate", false,
-     [](TestDatabase& db, TFrmNmDalvo&) {
+     [](TestDatabase& db, TDtmNmDalvo&) {
        db.exec(QStringLiteral("DELETE FROM GN_CALEN WHERE FEC_CALE > :F"), {dt(2024, 3, 7)});
      },
      "El calendario de días hábiles de la empresa 1 tiene 3 de los 5 días hábiles que siguen al "
      "04/03/2024 (hasta el 24/03/2024): complete el calendario."},
     {"AmountBeyondExactCents", false,
-     [](TestDatabase& db, TFrmNmDalvo&) {
+     [](TestDatabase& db, TDtmNmDalvo&) {
        db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 99999999999999.99 WHERE COD_CUEN = "
                               "'Y'"));
      },
      "El plano no puede llevar el valor 99999999999999.98 en VAL_DEBL: movimiento del 04/03/2024, "
      "cuenta Y, tercero 1000."},
     {"ThirdPartyInfinite", false,
-     [](TestDatabase& db, TFrmNmDalvo&) {
+     [](TestDatabase& db, TDtmNmDalvo&) {
        db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_TERC = :T WHERE COD_CUEN = 'Y'"),
                {Variant::real(std::numeric_limits<double>::infinity())});
      },

@@ -12,7 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
-#include "tests/support/LoadedModule.h"
+#include "tests/support/HostPointing.h"
 
 using rtl::encodeDate;
 using rtl::encodeTime;

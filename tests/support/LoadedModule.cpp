@@ -1,19 +1,7 @@
 #include "tests/support/LoadedModule.h"
 
 #include "generation/DNmDalvo.h"
-#include "host/variables/HostVariables.h"
 #include "ui/UNmDalvo.h"
-
-void pointHostAt(TestDatabase& database, int company) {
-  const appserver::ConnectionValues values = database.connectionValues();
-  gStProtocolo = values.protocol;
-  gStAliasCnx = values.alias;
-  gStParSrv = values.server;
-  gStParUsu = values.user;
-  gStParPas = values.password;
-  gStParEmp = QString::number(company);
-  gStCodiUsua = QStringLiteral("PRUEBAS");
-}
 
 LoadedModule::LoadedModule(TestDatabase& database, int company) {
   vcl::SetDialogProvider(&dialogs);

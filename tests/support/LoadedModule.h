@@ -5,6 +5,7 @@
 
 #include "host/appserver/AppServer.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "tests/support/HostPointing.h"
 #include "tests/support/RequestCounter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -23,7 +24,3 @@ public:
   vcl::ScriptedDialogs dialogs;
   RequestCounter requests; // of the form's server, from the load on
 };
-
-// The host variables of a load, pointing at the test database: a connection opened after it
-// reaches the module's server on that database.
-void pointHostAt(TestDatabase& database, int company = 1);

@@ -203,6 +203,14 @@ TEST_F(FrmInfoP50Test, ItemsAreNamedAndCounted) {
   }
 }
 
+// A run's count of movements may pass what 16 bits hold.
+TEST_F(FrmInfoP50Test, ATotalAbove65535IsCountedAndBarred) {
+  w.Inicializar(70000, true);
+  w.NombreItemActual(QStringLiteral("Registro No: 1 / 70000"));
+  EXPECT_EQ(w.LItemActual->text(), QStringLiteral("1 de 70000"));
+  EXPECT_EQ(w.GBarraDeAvance->maxValue(), 70000);
+}
+
 TEST_F(FrmInfoP50Test, ErrorsShowTheItemAndAreCounted) {
   w.Inicializar(2, true);
   w.NombreItemActual(QStringLiteral("Registro No: 1 / 2"));
