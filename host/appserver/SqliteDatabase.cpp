@@ -48,40 +48,29 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values)
   // mutex around every call is left out.
   const int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (values.create ? SQLITE_OPEN_CREATE : 0);
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  // Held at once: a handle is given back even when the open fails, and must be closed then too.
+  sqlite3* opened = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened, flags, nullptr);
+  db_.reset(opened);
   if (rc != SQLITE_OK) {
-    const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-    sqlite3_close(db_);
-    db_ = nullptr;
+    const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_.get())) : QString();
     throw rtl::Exception(
         withDetail(explainSqlite(rc, reason, path),
                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
-  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
-  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
+  sqlite3_extended_result_codes(db_.get(), 1);
   // A file made here keeps its changes in a write-ahead log: every request is a read transaction
   // of its own, and one of a log needs a third of the system calls of one of a rollback journal
   // (readers and the writer no longer block each other either). An existing file keeps its mode.
-  if (exists)
-    return;
-  try {
+  if (!exists)
     execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-  } catch (...) {
-    sqlite3_close(db_); // the destructor does not run for a constructor that throws
-    db_ = nullptr;
-    throw;
-  }
-}
-
-SqliteDatabase::~SqliteDatabase() {
-  statements_.clear();
-  sqlite3_close(db_);
 }
 
 ScopedStatement SqliteDatabase::prepare(const QString& sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end())
-    it = statements_.insert(sql, std::make_shared<SqliteStatement>(db_, sql));
+    it = statements_.insert(sql, std::make_shared<SqliteStatement>(db_.get(), sql));
   (*it)->reset();
   return ScopedStatement(**it);
 }
@@ -92,7 +81,7 @@ void SqliteDatabase::commit() {
   try {
     execute(QStringLiteral("COMMIT"));
   } catch (const EngineError& e) {
-    if (sqlite3_get_autocommit(db_) == 0)
+    if (sqlite3_get_autocommit(db_.get()) == 0)
       throw;
     throw EngineError(commitOutcomeUnknown(e.detail), EngineFailure::OutcomeUnknown, e.detail);
   }
@@ -112,25 +101,25 @@ void SqliteDatabase::beginWrite() {
     return;
   }
   LockWait wait{interrupts_, lockWaitMilliseconds_};
-  sqlite3_busy_handler(db_, waitForLock, &wait);
+  sqlite3_busy_handler(db_.get(), waitForLock, &wait);
   try {
     run(begin, context);
   } catch (const EngineError& e) {
-    sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
+    sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
     if (!wait.interrupted)
       throw;
     throw EngineError(e.message(), EngineFailure::Cancelled, e.detail);
   }
-  sqlite3_busy_timeout(db_, lockWaitMilliseconds_);
+  sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
 }
 
 void SqliteDatabase::run(const QString& sql, const QString& context) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
-    sqlite3_free(error);
-    fail(db_, context, message);
-  }
+  const int rc = sqlite3_exec(db_.get(), sql.toUtf8().constData(), nullptr, nullptr, &error);
+  const SqliteText message(error);
+  if (rc != SQLITE_OK)
+    fail(db_.get(), context,
+         QString::fromUtf8(message ? message.get() : sqlite3_errmsg(db_.get())));
 }
 
 void SqliteDatabase::executeScript(const QString& script) {

@@ -78,51 +78,47 @@ QString chopBlanks(QString s) {
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
-  check(db_,
-        sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, &tail),
-        QStringLiteral("Error al preparar la sentencia"));
+  sqlite3_stmt* prepared = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &prepared, &tail);
+  stmt_.reset(prepared);
+  check(db_, rc, QStringLiteral("Error al preparar la sentencia"));
   if (!stmt_)
     throw rtl::Exception(QStringLiteral("La sentencia está vacía"));
-  if (tail && QByteArray(tail).trimmed().size() > 0) {
-    sqlite3_finalize(stmt_);
+  if (tail && QByteArray(tail).trimmed().size() > 0)
     throw rtl::Exception(QStringLiteral("Solo se admite una sentencia por solicitud"));
-  }
-  for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i)
-    names_ << QString::fromUtf8(sqlite3_bind_parameter_name(stmt_, i)).mid(1);
+  for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_.get()); ++i)
+    names_ << QString::fromUtf8(sqlite3_bind_parameter_name(stmt_.get(), i)).mid(1);
   texts_.resize(static_cast<size_t>(names_.size()));
   readColumns();
-}
-
-SqliteStatement::~SqliteStatement() {
-  sqlite3_finalize(stmt_);
 }
 
 void SqliteStatement::bind(int index, const rtl::Variant& v) {
   const int i = index + 1;
   int rc;
   if (v.isEmptyOrNull())
-    rc = sqlite3_bind_null(stmt_, i);
+    rc = sqlite3_bind_null(stmt_.get(), i);
   else if (v.kind() == rtl::VarKind::Date) {
     const QByteArray text = dateText(v.toDouble());
-    rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()),
+    rc = sqlite3_bind_text(stmt_.get(), i, text.constData(), static_cast<int>(text.size()),
                            SQLITE_TRANSIENT);
   } else if (v.isInteger() || v.kind() == rtl::VarKind::Boolean)
-    rc = sqlite3_bind_int64(stmt_, i, v.toInt64());
+    rc = sqlite3_bind_int64(stmt_.get(), i, v.toInt64());
   else if (v.isFloat())
-    rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+    rc = sqlite3_bind_double(stmt_.get(), i, v.toDouble());
   else { // in the database's own encoding, so that the engine converts nothing per row
     QByteArray& text = texts_[static_cast<size_t>(index)];
     text = v.toString().toUtf8();
     // Kept here until the parameter is bound again, so the engine need not copy it.
-    rc =
-        sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+    rc = sqlite3_bind_text(stmt_.get(), i, text.constData(), static_cast<int>(text.size()),
+                           SQLITE_STATIC);
   }
   if (rc != SQLITE_OK) // the message is built only when needed: binds are on the hot path
     fail(db_, QStringLiteral("Error al asignar el parámetro %1").arg(index + 1));
 }
 
 bool SqliteStatement::next() {
-  const int rc = sqlite3_step(stmt_);
+  const int rc = sqlite3_step(stmt_.get());
   check(db_, rc, QStringLiteral("Error al ejecutar la sentencia"));
   if (rc == SQLITE_DONE)
     changes_ = sqlite3_changes64(db_);
@@ -132,7 +128,7 @@ bool SqliteStatement::next() {
 ColumnInfo SqliteStatement::column(int index) const {
   ColumnInfo info = columns_[static_cast<size_t>(index)];
   if (info.type == ColumnType::Unknown) {
-    switch (sqlite3_column_type(stmt_, index)) {
+    switch (sqlite3_column_type(stmt_.get(), index)) {
     case SQLITE_INTEGER:
       info.type = ColumnType::Integer;
       break;
@@ -151,7 +147,7 @@ ColumnInfo SqliteStatement::column(int index) const {
 // its type, and the number or the text comes from it without asking the statement again. The
 // statement is used by one thread only, as the value object requires.
 rtl::Variant SqliteStatement::value(int index) const {
-  sqlite3_value* v = sqlite3_column_value(stmt_, index);
+  sqlite3_value* v = sqlite3_column_value(stmt_.get(), index);
   const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL)
     return rtl::Variant::null();
@@ -179,7 +175,7 @@ rtl::Variant SqliteStatement::value(int index) const {
 }
 
 void SqliteStatement::appendValue(int index, db::RowBuilder& row) const {
-  sqlite3_value* v = sqlite3_column_value(stmt_, index);
+  sqlite3_value* v = sqlite3_column_value(stmt_.get(), index);
   const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL) {
     row.addNull();
@@ -210,22 +206,22 @@ void SqliteStatement::appendValue(int index, db::RowBuilder& row) const {
 }
 
 bool SqliteStatement::readOnly() const {
-  return sqlite3_stmt_readonly(stmt_) != 0;
+  return sqlite3_stmt_readonly(stmt_.get()) != 0;
 }
 
 void SqliteStatement::reset() noexcept {
-  sqlite3_reset(stmt_);
+  sqlite3_reset(stmt_.get());
   changes_ = 0;
 }
 
 void SqliteStatement::readColumns() {
-  for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
-    columns_.push_back(columnFromDecltype(QString::fromUtf8(sqlite3_column_name(stmt_, i)),
-                                          sqlite3_column_decltype(stmt_, i)));
+  for (int i = 0; i < sqlite3_column_count(stmt_.get()); ++i)
+    columns_.push_back(columnFromDecltype(QString::fromUtf8(sqlite3_column_name(stmt_.get(), i)),
+                                          sqlite3_column_decltype(stmt_.get(), i)));
 }
 
 void SqliteStatement::failValue(int index, sqlite3_value* v, const QString& expected) const {
-  const char* table = sqlite3_column_table_name(stmt_, index);
+  const char* table = sqlite3_column_table_name(stmt_.get(), index);
   const QString column = columns_[static_cast<size_t>(index)].name;
   throw rtl::Exception(QStringLiteral("Valor no válido en la tabla %1, columna %2: '%3' no es %4")
                            .arg(table ? QString::fromUtf8(table) : QStringLiteral("(ninguna)"),

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "host/appserver/Database.h"
+#include "host/appserver/SqliteHandles.h"
 #include "platform/rtl/DateTime.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 struct sqlite3_value;
 
 namespace appserver {
@@ -17,7 +16,6 @@ namespace appserver {
 class SqliteStatement : public Statement {
 public:
   SqliteStatement(sqlite3* db, const QString& sql);
-  ~SqliteStatement() override;
 
   const QStringList& parameterNames() const override { return names_; }
   void bind(int index, const rtl::Variant& v) override;
@@ -43,7 +41,7 @@ private:
   rtl::TDateTime dateTime(int index, sqlite3_value* v, int type) const;
 
   sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  SqlitePrepared stmt_;
   QStringList names_;
   std::vector<QByteArray> texts_; // the text bound to each parameter
   std::vector<ColumnInfo> columns_;
