@@ -530,8 +530,9 @@ TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
     }
   });
   const QString another = messageOf([&] { session->execute(QStringLiteral("SELECT 1")); });
-  EXPECT_EQ(reading, QStringLiteral("Error al ejecutar la sentencia: terminating connection due "
-                                    "to administrator command"));
+  // The server's last words arrive or not, as its end finds the socket full or not.
+  EXPECT_TRUE(reading.startsWith(QStringLiteral("Error al ejecutar la sentencia: ")))
+      << reading.toStdString();
   EXPECT_EQ(another, QStringLiteral("no connection to the server"));
 }
 
