@@ -85,7 +85,8 @@ private:
 class APPSERVER_EXPORT Database {
 public:
   // Opens the engine the protocol names; failures raise rtl::Exception, whose message is built
-  // from no connection value but the database and the server.
+  // from no connection value but the database and the server. (DatabaseOpening.cpp: the one
+  // place that knows the engines.)
   static std::unique_ptr<Database> open(const ConnectionValues& values);
   virtual ~Database() = default;
 

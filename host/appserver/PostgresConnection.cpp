@@ -48,6 +48,10 @@ void ResultDeleter::operator()(pg_result* result) const {
   PQclear(result);
 }
 
+void SessionDeleter::operator()(pg_conn* conn) const {
+  PQfinish(conn);
+}
+
 PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   if (values.alias.trimmed().isEmpty())
     throw rtl::Exception(QStringLiteral("No se ha indicado la base de datos"));
@@ -75,54 +79,49 @@ PostgresConnection::PostgresConnection(const ConnectionValues& values) {
   keys.push_back(nullptr);
   settings.push_back(nullptr);
   // The database name is only a name: never read as connection settings.
-  conn_ = PQconnectdbParams(keys.data(), settings.data(), 0);
-  if (PQstatus(conn_) == CONNECTION_OK)
+  // A failed connection is closed too, by its owner, when the constructor throws.
+  conn_.reset(PQconnectdbParams(keys.data(), settings.data(), 0));
+  if (PQstatus(conn_.get()) == CONNECTION_OK)
     return;
-  const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
-  PQfinish(conn_);
-  conn_ = nullptr;
+  const QString reason = QString::fromUtf8(PQerrorMessage(conn_.get())).simplified();
   const QString server = serverName(values.server);
   throw rtl::Exception(
       withDetail(explainPostgresConnect(reason, values.alias.trimmed(), server), reason));
 }
 
-PostgresConnection::~PostgresConnection() {
-  PQfinish(conn_);
-}
-
 bool PostgresConnection::inTransaction() {
   settle();
-  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  const PGTransactionStatusType status = PQtransactionStatus(conn_.get());
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 bool PostgresConnection::failedTransaction() {
   settle();
-  return PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  return PQtransactionStatus(conn_.get()) == PQTRANS_INERROR;
 }
 
 void PostgresConnection::run(const QString& sql) {
   settle();
-  check(PostgresResult(PQexec(conn_, sql.toUtf8().constData())), {});
+  check(PostgresResult(PQexec(conn_.get(), sql.toUtf8().constData())), {});
 }
 
 PostgresResult PostgresConnection::prepare(const QByteArray& name, const QByteArray& sql) {
   settle();
-  return lastResult(PQsendPrepare(conn_, name.constData(), sql.constData(), 0, nullptr) == 1);
+  return lastResult(PQsendPrepare(conn_.get(), name.constData(), sql.constData(), 0, nullptr) == 1);
 }
 
 PostgresResult PostgresConnection::describePrepared(const QByteArray& name) {
   settle();
-  return lastResult(PQsendDescribePrepared(conn_, name.constData()) == 1);
+  return lastResult(PQsendDescribePrepared(conn_.get(), name.constData()) == 1);
 }
 
 PostgresResult PostgresConnection::lastResult(bool sent) {
   PostgresResult last;
   while (sent) {
-    PGresult* r = nextResult();
+    PostgresResult r = nextResult();
     if (!r)
       break;
-    last.reset(r);
+    last = std::move(r);
   }
   return last;
 }
@@ -148,45 +147,43 @@ std::vector<PostgresResult> PostgresConnection::pipeline(const std::vector<const
                                                          const std::function<int(pg_conn*)>& send,
                                                          const char* after) {
   const auto command = [this](const char* sql) {
-    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return PQsendQueryParams(conn_.get(), sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
   };
-  bool sent = PQenterPipelineMode(conn_) == 1;
+  bool sent = PQenterPipelineMode(conn_.get()) == 1;
   for (const char* sql : before)
     sent = sent && command(sql) == 1;
-  sent = sent && send(conn_) == 1;
+  sent = sent && send(conn_.get()) == 1;
   if (after)
     sent = sent && command(after) == 1;
-  sent = sent && PQpipelineSync(conn_) == 1;
+  sent = sent && PQpipelineSync(conn_.get()) == 1;
   const size_t expected = before.size() + 1 + (after ? 1 : 0);
   std::vector<PostgresResult> results;
   PostgresResult first; // of the command whose results are being read
   while (sent && results.size() < expected) {
-    PGresult* r = nextResult();
+    PostgresResult r = nextResult();
     if (!r) { // the end of one command's results
       results.push_back(std::move(first));
       first.reset();
     } else if (!first) {
-      first.reset(r);
-    } else {
-      PQclear(r);
-    }
+      first = std::move(r);
+    } // a later result of the same command is dropped
   }
   while (sent) { // up to the sync point
-    PostgresResult r(nextResult());
+    PostgresResult r = nextResult();
     sent = r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC;
   }
-  PQexitPipelineMode(conn_);
+  PQexitPipelineMode(conn_.get());
   results.resize(expected); // a command that got no answer counts as failed
   return results;
 }
 
 // While a write waits (for a lock, say), an interrupt cancels its statement on the server, which
 // then answers with the cancellation; the descriptor is let go then, as the host reads it later.
-PGresult* PostgresConnection::nextResult() {
+PostgresResult PostgresConnection::nextResult() {
   if (interrupts_ >= 0)
-    PQflush(conn_); // what is waited for must have left; PQgetResult would send it itself
-  while (interrupts_ >= 0 && PQisBusy(conn_)) {
-    pollfd watched[] = {{PQsocket(conn_), POLLIN, 0}, {interrupts_, POLLIN, 0}};
+    PQflush(conn_.get()); // what is waited for must have left; PQgetResult would send it itself
+  while (interrupts_ >= 0 && PQisBusy(conn_.get())) {
+    pollfd watched[] = {{PQsocket(conn_.get()), POLLIN, 0}, {interrupts_, POLLIN, 0}};
     if (::poll(watched, 2, -1) < 0) {
       if (errno == EINTR)
         continue;
@@ -195,15 +192,15 @@ PGresult* PostgresConnection::nextResult() {
     if (watched[1].revents != 0) {
       cancelStatement();
       interrupts_ = -1;
-    } else if (PQconsumeInput(conn_) == 0) {
+    } else if (PQconsumeInput(conn_.get()) == 0) {
       break;
     }
   }
-  return PQgetResult(conn_);
+  return PostgresResult(PQgetResult(conn_.get()));
 }
 
 void PostgresConnection::cancelStatement() {
-  PGcancel* cancel = PQgetCancel(conn_);
+  PGcancel* cancel = PQgetCancel(conn_.get());
   if (!cancel)
     return;
   char error[256];
@@ -216,15 +213,15 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, con
   settle();
   const PostgresScope scope = statementScope(inTransaction(), true);
   const auto command = [this](const char* sql) {
-    return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return PQsendQueryParams(conn_.get(), sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
   };
-  bool sent = PQenterPipelineMode(conn_) == 1;
+  bool sent = PQenterPipelineMode(conn_.get()) == 1;
   for (const char* sql : scope.before)
     sent = sent && command(sql) == 1;
-  sent = sent && send(conn_) == 1;
+  sent = sent && send(conn_.get()) == 1;
   if (scope.after)
     sent = sent && command(scope.after) == 1;
-  sent = sent && PQpipelineSync(conn_) == 1;
+  sent = sent && PQpipelineSync(conn_.get()) == 1;
   rowsAfter_ = scope.after;
   rowsUndo_ = scope.undo;
   rowsHeld_ = &held;
@@ -232,12 +229,12 @@ void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, con
   if (!sent)
     abandonRows(context, nullptr);
   for (size_t i = 0; i < scope.before.size(); ++i) { // each gives one result, then none
-    PostgresResult r(nextResult());
+    PostgresResult r = nextResult();
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
       abandonRows(context, r.get());
-    PostgresResult{nextResult()};
+    nextResult();
   }
-  PQsetSingleRowMode(conn_); // refused, the rows come in one result, as without it
+  PQsetSingleRowMode(conn_.get()); // refused, the rows come in one result, as without it
 }
 
 bool PostgresConnection::rowsOpenFor(const std::deque<PostgresResult>& held) const {
@@ -253,25 +250,25 @@ PostgresResult PostgresConnection::nextRow(const QString& context) {
 }
 
 PostgresResult PostgresConnection::readRow(bool& failed) {
-  PostgresResult r(nextResult());
+  PostgresResult r = nextResult();
   ExecStatusType status = PQresultStatus(r.get());
   failed = !r || (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK);
   if (!failed && status == PGRES_SINGLE_TUPLE)
     return r;
   if (!failed) {
-    PostgresResult{nextResult()}; // none: the end of the query's results
+    nextResult(); // none: the end of the query's results
     if (rowsAfter_) {
-      PostgresResult closing(nextResult());
+      PostgresResult closing = nextResult();
       status = PQresultStatus(closing.get());
       failed = !closing || status != PGRES_COMMAND_OK;
       if (failed)
         r = std::move(closing);
       else
-        PostgresResult{nextResult()};
+        nextResult();
     }
   }
   if (failed && !r) // the session's own reason, kept before leaving the pipeline changes it
-    r.reset(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+    r.reset(PQmakeEmptyPGresult(conn_.get(), PGRES_FATAL_ERROR));
   endPipeline();
   if (failed)
     undo(rowsUndo_);
@@ -301,7 +298,7 @@ void PostgresConnection::finishRows() {
 void PostgresConnection::endPipeline() {
   // A none follows every command's results; two in a row mean the session gives nothing more.
   for (int nones = 0; nones < 2;) {
-    PostgresResult r(nextResult());
+    PostgresResult r = nextResult();
     if (!r) {
       ++nones;
       continue;
@@ -310,7 +307,7 @@ void PostgresConnection::endPipeline() {
     if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
       break;
   }
-  PQexitPipelineMode(conn_);
+  PQexitPipelineMode(conn_.get());
   rowsOpen_ = false;
   rowsHeld_ = nullptr;
 }
@@ -331,8 +328,8 @@ void PostgresConnection::abandonRows(const QString& context, const pg_result* re
 // The statement's own error is the one to report; a failing undo (a lost connection, say)
 // would only hide it.
 void PostgresConnection::undo(const char* commands) {
-  if (commands && PQtransactionStatus(conn_) == PQTRANS_INERROR)
-    PostgresResult(PQexec(conn_, commands));
+  if (commands && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR)
+    PostgresResult(PQexec(conn_.get(), commands));
 }
 
 PostgresResult PostgresConnection::check(PostgresResult result, const QString& context) const {
@@ -348,7 +345,7 @@ void PostgresConnection::fail(const QString& context, const pg_result* result) c
   if (!primary && result)
     primary = PQresultErrorMessage(result);
   if (!primary || !*primary)
-    primary = PQerrorMessage(conn_);
+    primary = PQerrorMessage(conn_.get());
   QString reason = QString::fromUtf8(primary).simplified();
   if (const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr)
     reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).simplified());

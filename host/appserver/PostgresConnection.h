@@ -21,17 +21,21 @@ struct ResultDeleter {
 };
 using PostgresResult = std::unique_ptr<pg_result, ResultDeleter>;
 
+struct SessionDeleter {
+  void operator()(pg_conn* conn) const;
+};
+using PostgresSession = std::unique_ptr<pg_conn, SessionDeleter>;
+
 class PostgresConnection {
 public:
   explicit PostgresConnection(const ConnectionValues& values);
-  ~PostgresConnection();
   PostgresConnection(const PostgresConnection&) = delete;
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
   // The session, free for a command of its own (open rows are settled first).
   pg_conn* handle() {
     settle();
-    return conn_;
+    return conn_.get();
   }
   // Inside a transaction that begin() opened (also when a statement in it failed).
   bool inTransaction();
@@ -68,7 +72,7 @@ public:
   void cancelOn(int descriptor) { interrupts_ = descriptor; }
 
 private:
-  pg_result* nextResult();
+  PostgresResult nextResult();
   // The last result of what was sent, as PQexec gives it; none when nothing was sent.
   PostgresResult lastResult(bool sent);
   void cancelStatement();
@@ -82,7 +86,7 @@ private:
   PostgresResult readRow(bool& failed);
   void settle();
 
-  pg_conn* conn_ = nullptr;
+  PostgresSession conn_;
   const char* rowsAfter_ = nullptr; // the open rows' closing command and undo
   const char* rowsUndo_ = nullptr;
   std::deque<PostgresResult>* rowsHeld_ = nullptr; // where the open rows' reader takes them

@@ -4,15 +4,13 @@
 #include <memory>
 
 #include "host/appserver/Database.h"
-
-struct sqlite3;
+#include "host/appserver/SqliteHandles.h"
 
 namespace appserver {
 
 class SqliteDatabase : public Database {
 public:
   explicit SqliteDatabase(const ConnectionValues& values);
-  ~SqliteDatabase() override;
 
   QString engine() const override { return QStringLiteral("sqlite"); }
   ScopedStatement prepare(const QString& sql) override;
@@ -31,7 +29,8 @@ private:
   // Runs statements without parameters; a failure carries the context before the engine's text.
   void run(const QString& sql, const QString& context);
 
-  sqlite3* db_ = nullptr;
+  // Before the statements: they are finalized before it is closed.
+  SqliteConnection db_;
   QHash<QString, std::shared_ptr<Statement>> statements_;
   int lockWaitMilliseconds_;
   int interrupts_ = -1;

@@ -24,6 +24,15 @@ struct Value {
   Variant value;
 };
 
+QString messageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rtl::Exception& e) {
+    return e.message();
+  }
+  return QStringLiteral("(no error)");
+}
+
 db::TParams paramsOf(const std::vector<Value>& values) {
   db::TParams params;
   for (const Value& v : values)
@@ -300,14 +309,6 @@ TEST_P(AppServerTest, AQueryCanChangeNothing) {
 }
 
 TEST_P(AppServerTest, FailuresAreExceptionsWithTheReason) {
-  const auto messageOf = [](const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const rtl::Exception& e) {
-      return e.message();
-    }
-    return QStringLiteral("(no error)");
-  };
   EXPECT_EQ(messageOf([&] { records("DtsPNoExiste"); }),
             QStringLiteral("El servidor no tiene el proveedor DtsPNoExiste"));
   EXPECT_TRUE(messageOf([&] {
@@ -507,6 +508,32 @@ TEST(PostgresTransaction, AFailedStatementFailsTheWholeTransaction) {
                rtl::Exception);
   EXPECT_THROW(tx.commit(), rtl::Exception);
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")).toInt64(), 0);
+}
+
+// A session the server ends (another connection terminates its backend) while a query's rows
+// are half read: reading on, and any other statement, fail with the reason, and the session
+// still closes. The rows are far more than the socket holds, so the end comes before them.
+TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
+  TestDatabase db{Engine::Postgres};
+  auto session = appserver::Database::open(db.connectionValues());
+  const Variant backend = [&] {
+    appserver::ScopedStatement pid = session->prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    return pid->next() ? pid->value(0) : Variant::null();
+  }();
+  appserver::ScopedStatement rows =
+      session->prepare(QStringLiteral("SELECT n FROM generate_series(1, 1000000) AS s (n)"));
+  ASSERT_TRUE(rows->next());
+  ASSERT_TRUE(
+      db.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID, 10000)"), {backend}).toBool());
+  const QString reading = messageOf([&] {
+    while (rows->next()) {
+    }
+  });
+  const QString another = messageOf([&] { session->execute(QStringLiteral("SELECT 1")); });
+  // The server's last words arrive or not, as its end finds the socket full or not.
+  EXPECT_TRUE(reading.startsWith(QStringLiteral("Error al ejecutar la sentencia: ")))
+      << reading.toStdString();
+  EXPECT_EQ(another, QStringLiteral("no connection to the server"));
 }
 
 // The login: a wrong password or an unreachable server is a clear error that never shows the

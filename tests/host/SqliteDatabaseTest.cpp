@@ -36,6 +36,21 @@ TEST(SqliteDatabase, MakesNewFilesWithAWriteAheadLogAndKeepsTheModeOfOthers) {
   }
 }
 
+// The engine hands back a connection even when it cannot open the file; the failure is the
+// person's to act on, and the connection is closed with it.
+TEST(SqliteDatabase, AFileThatCannotBeMadeIsAClearError) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("no-existe/datos.db"));
+  try {
+    openFile(path, true);
+    FAIL() << "opened";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(
+        e.message().startsWith(QStringLiteral("No se pudo abrir la base de datos %1.").arg(path)))
+        << e.message().toStdString();
+  }
+}
+
 } // namespace
 
 namespace {
