@@ -34,6 +34,14 @@ int waitForLock(void* data, int attempt) {
   return 1;
 }
 
+// The busy handler points at a wait on the caller's stack: the plain timeout comes back however
+// the wait ends, so the engine never keeps that pointer.
+struct PlainBusyTimeout {
+  sqlite3* db;
+  int milliseconds;
+  ~PlainBusyTimeout() { sqlite3_busy_timeout(db, milliseconds); }
+};
+
 } // namespace
 
 SqliteDatabase::SqliteDatabase(const ConnectionValues& values)
@@ -102,15 +110,14 @@ void SqliteDatabase::beginWrite() {
   }
   LockWait wait{interrupts_, lockWaitMilliseconds_};
   sqlite3_busy_handler(db_.get(), waitForLock, &wait);
+  const PlainBusyTimeout restore{db_.get(), lockWaitMilliseconds_};
   try {
     run(begin, context);
   } catch (const EngineError& e) {
-    sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
     if (!wait.interrupted)
       throw;
     throw EngineError(e.message(), EngineFailure::Cancelled, e.detail);
   }
-  sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
 }
 
 void SqliteDatabase::run(const QString& sql, const QString& context) {
