@@ -161,6 +161,19 @@ int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Va
   }
 }
 
+namespace {
+
+// Runs the statement with elements 1..n bound to its parameters; how many rows it changed.
+long long run(Statement& stmt, const rtl::VariantArray& items) {
+  for (int i = 0; i < stmt.parameterNames().size(); ++i)
+    stmt.bind(i, items[static_cast<size_t>(i) + 1]);
+  while (stmt.next()) {
+  }
+  return stmt.rowsAffected();
+}
+
+} // namespace
+
 void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant& expected) {
   if (items.empty())
     throw rtl::Exception(QStringLiteral("No se recibió la sentencia a ejecutar"));
@@ -177,15 +190,7 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
         QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
             .arg(names.size())
             .arg(items.size() - 1));
-  if (check)
-    check->verify(*database_, sql, names, items);
-  for (int i = 0; i < names.size(); ++i)
-    stmt->bind(i, items[static_cast<size_t>(i) + 1]);
-  while (stmt->next()) {
-  }
-  const long long changed = stmt->rowsAffected();
-  if (check)
-    check->verifyChanged(changed);
+  const long long changed = check ? check->run(*database_, sql, names, items) : run(*stmt, items);
   tx.commit();
   if (OnCommitted)
     OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));
