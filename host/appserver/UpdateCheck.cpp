@@ -123,6 +123,8 @@ long long UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
     for (int c = 0; c < columns->columnCount(); ++c)
       types.push_back(columns->column(c).type);
   }
+  // The server prepared the update as sent before the function existed: it cannot call it to
+  // feed rows of its own.
   const SqliteRowFeed feed(db.handle(), std::move(types));
   long long changed = 0;
   {
