@@ -163,13 +163,12 @@ int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Va
 
 namespace {
 
-// Runs the statement with elements 1..n bound to its parameters; how many rows it changed.
-long long run(Statement& stmt, const rtl::VariantArray& items) {
+// Runs the statement with elements 1..n bound to its parameters.
+void run(Statement& stmt, const rtl::VariantArray& items) {
   for (int i = 0; i < stmt.parameterNames().size(); ++i)
     stmt.bind(i, items[static_cast<size_t>(i) + 1]);
   while (stmt.next()) {
   }
-  return stmt.rowsAffected();
 }
 
 } // namespace
@@ -190,7 +189,10 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
         QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
             .arg(names.size())
             .arg(items.size() - 1));
-  const long long changed = check ? check->run(*database_, sql, names, items) : run(*stmt, items);
+  if (check)
+    check->run(*database_, sql, names, items);
+  else
+    run(*stmt, items);
   tx.commit();
   if (OnCommitted)
     OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));

@@ -106,15 +106,15 @@ std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
   return UpdateCheck(std::move(*digest), std::move(columns));
 }
 
-long long UpdateCheck::run(Database& db, const QString& update, const QStringList& parameterNames,
-                           const rtl::VariantArray& values) const {
+void UpdateCheck::run(Database& db, const QString& update, const QStringList& parameterNames,
+                      const rtl::VariantArray& values) const {
   if (auto* sqlite = dynamic_cast<SqliteDatabase*>(&db))
     return runFeeding(*sqlite, update, parameterNames, values);
-  return runAfterReading(db, update, parameterNames, values);
+  runAfterReading(db, update, parameterNames, values);
 }
 
-long long UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
-                                  const QStringList& names, const rtl::VariantArray& values) const {
+void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
+                             const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
   std::vector<ColumnType> types;
   {
@@ -135,12 +135,10 @@ long long UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
   }
   compare(feed.digest());
   verifyChanged(changed);
-  return changed;
 }
 
-long long UpdateCheck::runAfterReading(Database& db, const QString& update,
-                                       const QStringList& names,
-                                       const rtl::VariantArray& values) const {
+void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
+                                  const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
   db::RowDigest held;
   {
@@ -159,7 +157,6 @@ long long UpdateCheck::runAfterReading(Database& db, const QString& update,
   bindByName(*stmt, names, values);
   const long long changed = runToEnd(*stmt);
   verifyChanged(changed);
-  return changed;
 }
 
 void UpdateCheck::compare(const db::RowDigest& held) const {

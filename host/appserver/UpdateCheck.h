@@ -20,19 +20,19 @@ public:
 
   // Runs the update in its transaction (Intent::ReadThenWrite: what is read stays as read),
   // with the values of its parameters (items of the first argument, the statement first) bound
-  // by name, and gives how many rows it changed. Raises, for the caller to roll back, when the
+  // by name. Raises, for the caller to roll back, when the
   // rows it changed were not the client's, in number and in content as they were before it.
-  long long run(Database& db, const QString& update, const QStringList& parameterNames,
-                const rtl::VariantArray& values) const;
+  void run(Database& db, const QString& update, const QStringList& parameterNames,
+           const rtl::VariantArray& values) const;
 
 private:
   // The embedded engine: the update's own walk feeds the digest, through a function in its
   // condition that sees each row before it changes.
-  long long runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
-                       const rtl::VariantArray& values) const;
+  void runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
+                  const rtl::VariantArray& values) const;
   // Any engine: the rows its condition selects are read first, then it runs.
-  long long runAfterReading(Database& db, const QString& update, const QStringList& names,
-                            const rtl::VariantArray& values) const;
+  void runAfterReading(Database& db, const QString& update, const QStringList& names,
+                       const rtl::VariantArray& values) const;
   void compare(const db::RowDigest& held) const;
   void verifyChanged(long long changed) const;
 
