@@ -20,8 +20,8 @@ public:
 
   // Runs the update in its transaction (Intent::ReadThenWrite: what is read stays as read),
   // with the values of its parameters (items of the first argument, the statement first) bound
-  // by name. Raises, for the caller to roll back, when the
-  // rows it changed were not the client's, in number and in content as they were before it.
+  // by name. Raises, for the caller to roll back, when the rows it changed were not the
+  // client's, in number and in content as they were before it.
   void run(Database& db, const QString& update, const QStringList& parameterNames,
            const rtl::VariantArray& values) const;
 
