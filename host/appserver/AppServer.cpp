@@ -161,6 +161,18 @@ int AppServer::EjecutarSQL(const rtl::Variant& statementAndValues, const rtl::Va
   }
 }
 
+namespace {
+
+// Runs the statement with elements 1..n bound to its parameters.
+void run(Statement& stmt, const rtl::VariantArray& items) {
+  for (int i = 0; i < stmt.parameterNames().size(); ++i)
+    stmt.bind(i, items[static_cast<size_t>(i) + 1]);
+  while (stmt.next()) {
+  }
+}
+
+} // namespace
+
 void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant& expected) {
   if (items.empty())
     throw rtl::Exception(QStringLiteral("No se recibió la sentencia a ejecutar"));
@@ -178,14 +190,9 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
             .arg(names.size())
             .arg(items.size() - 1));
   if (check)
-    check->verify(*database_, sql, names, items);
-  for (int i = 0; i < names.size(); ++i)
-    stmt->bind(i, items[static_cast<size_t>(i) + 1]);
-  while (stmt->next()) {
-  }
-  const long long changed = stmt->rowsAffected();
-  if (check)
-    check->verifyChanged(changed);
+    check->run(*database_, sql, names, items);
+  else
+    run(*stmt, items);
   tx.commit();
   if (OnCommitted)
     OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));

@@ -52,17 +52,27 @@ const QString kUndo = QStringLiteral(
     "ACT_ESTA = 'M' WHERE COD_EMPR = :CODEMPR AND ACT_HORA = :MARCA AND ACT_USUA = :USUARIO "
     "AND ACT_ESTA = 'M' AND EST_MOVI = 'G'");
 
-// The file of the run with exactly this stamp and user, once for each company it marked; its
-// key is the run's. The numbers are cast so that the server engine types them as its columns.
+// The file of the run with exactly this stamp and user, once for each company that %1 finds it
+// marked; its key is the run's. The numbers are cast so that the server engine types them as
+// its columns.
 const QString kRecordFile = QStringLiteral(
     "INSERT INTO TV_PLANO (COD_EMPR, ACT_HORA, ACT_USUA, NOM_ARCH, HUE_ARCH, TAM_ARCH, LIN_ARCH, "
-    "DEB_ARCH, CRE_ARCH) SELECT COD_EMPR, ACT_HORA, ACT_USUA, :NOM_ARCH, :HUE_ARCH, "
+    "DEB_ARCH, CRE_ARCH) SELECT M.COD_EMPR, M.ACT_HORA, M.ACT_USUA, :NOM_ARCH, :HUE_ARCH, "
     "CAST(:TAM_ARCH AS BIGINT), CAST(:LIN_ARCH AS BIGINT), CAST(:DEB_ARCH AS BIGINT), "
-    "CAST(:CRE_ARCH AS BIGINT) FROM NM_NCMOV "
-    "WHERE ACT_HORA = :MARCA AND ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G' "
-    "AND NOT EXISTS (SELECT 1 FROM TV_PLANO F WHERE F.COD_EMPR = NM_NCMOV.COD_EMPR "
-    "AND F.ACT_HORA = NM_NCMOV.ACT_HORA AND F.ACT_USUA = NM_NCMOV.ACT_USUA) "
-    "GROUP BY COD_EMPR, ACT_HORA, ACT_USUA");
+    "CAST(:CRE_ARCH AS BIGINT) FROM %1 M WHERE NOT EXISTS (SELECT 1 FROM TV_PLANO F "
+    "WHERE F.COD_EMPR = M.COD_EMPR AND F.ACT_HORA = M.ACT_HORA AND F.ACT_USUA = M.ACT_USUA)");
+
+// Every company with a generated movement that carries the stamp: a read of all movements.
+const QString kStampedCompanies = QStringLiteral(
+    "(SELECT DISTINCT COD_EMPR, ACT_HORA, ACT_USUA FROM NM_NCMOV WHERE ACT_HORA = :MARCA "
+    "AND ACT_USUA = :USUARIO AND ACT_ESTA = 'M' AND EST_MOVI = 'G')");
+
+// One generated movement of the company in the range that carries the stamp, through the index
+// of state and date.
+const QString kStampedInRange =
+    QStringLiteral("(SELECT COD_EMPR, ACT_HORA, ACT_USUA FROM NM_NCMOV WHERE EST_MOVI = 'G' "
+                   "AND FEC_PROC >= :DESDE AND FEC_PROC < :HASTA AND COD_EMPR = :CODEMPR "
+                   "AND ACT_HORA = :MARCA AND ACT_USUA = :USUARIO AND ACT_ESTA = 'M' LIMIT 1)");
 
 // %1: the file's columns that the database has, as the summary reads them.
 const QString kRecordedFiles =
@@ -287,14 +297,22 @@ void MarkingRuns::upgrade() {
   tx.commit();
 }
 
-void MarkingRuns::recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file) {
+void MarkingRuns::recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file,
+                             const std::optional<MarkedRange>& range) {
   upgrade();
   Transaction tx(db_);
-  const ScopedStatement stmt = prepared(
-      db_, kRecordFile,
-      {rtl::Variant(file.name), rtl::Variant(file.sha256), rtl::Variant::int64(file.bytes),
-       rtl::Variant::int64(file.lines), rtl::Variant::int64(file.debitCents),
-       rtl::Variant::int64(file.creditCents), rtl::Variant::date(stamp), rtl::Variant(user)});
+  rtl::VariantArray values{rtl::Variant(file.name),
+                           rtl::Variant(file.sha256),
+                           rtl::Variant::int64(file.bytes),
+                           rtl::Variant::int64(file.lines),
+                           rtl::Variant::int64(file.debitCents),
+                           rtl::Variant::int64(file.creditCents)};
+  if (range)
+    values.insert(values.end(), {rtl::Variant::date(range->from), rtl::Variant::date(range->to),
+                                 rtl::Variant::int16(range->company)});
+  values.insert(values.end(), {rtl::Variant::date(stamp), rtl::Variant(user)});
+  const ScopedStatement stmt =
+      prepared(db_, kRecordFile.arg(range ? kStampedInRange : kStampedCompanies), values);
   if (eachRow(stmt, [](const Statement&) {}) == 0)
     throw rtl::Exception(
         QStringLiteral("la marca %1 del usuario %2 ya tiene un archivo registrado, o ningún "

@@ -49,6 +49,13 @@ struct RecordedFile {
   DeliveredFile file;
 };
 
+// Where a run's movements lie, as its update selected them: the company and the process dates
+// from `from` up to, not including, `to`.
+struct MarkedRange {
+  int company = 0;
+  rtl::TDateTime from = 0, to = 0;
+};
+
 // Reading needs only read access, whatever the database's age: a database made before the
 // history kept files, or their fingerprints, lists its runs without them. Recording a file
 // brings the database up to date first.
@@ -70,8 +77,11 @@ public:
   // Remembers the file that the run of `user` with exactly this stamp wrote, for every company
   // whose movements it marked. Fails, recording nothing, when no generated movement carries the
   // stamp, or when a file is recorded for it already: two runs of one user stamped in the same
-  // millisecond share one mark, and the history cannot tell their files apart.
-  void recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file);
+  // millisecond share one mark, and the history cannot tell their files apart. Given the range
+  // the run marked, the file is recorded for that company, found through the movements' index
+  // by one of them, instead of reading every movement for the stamp.
+  void recordFile(const QString& user, rtl::TDateTime stamp, const DeliveredFile& file,
+                  const std::optional<MarkedRange>& range = std::nullopt);
 
   // Every file recorded, newest run first (those recorded before fingerprints were kept
   // without one).

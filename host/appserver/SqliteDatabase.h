@@ -24,6 +24,8 @@ public:
   void commit() override;
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
   void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
+  // The engine's connection, for what the statements cannot say (UpdateCheck's row feed).
+  sqlite3* handle() const { return db_.get(); }
 
 private:
   // Runs statements without parameters; a failure carries the context before the engine's text.

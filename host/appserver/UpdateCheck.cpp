@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "host/appserver/SqliteRowFeed.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
 
@@ -27,10 +28,12 @@ bool isPlainName(const QString& name) {
 struct UpdateParts {
   QString table;
   QString condition;
+  qsizetype conditionAt = 0; // where the condition starts, or the end
 };
 
 UpdateParts partsOf(const QString& update) {
   UpdateParts parts;
+  parts.conditionAt = update.size();
   db::SqlScanner scanner(update);
   db::SqlToken token;
   int words = 0;
@@ -45,6 +48,7 @@ UpdateParts partsOf(const QString& update) {
       parts.table = word.toString();
     if (words > 2 && word.compare(u"WHERE", Qt::CaseInsensitive) == 0) {
       parts.condition = update.mid(token.start);
+      parts.conditionAt = token.start;
       break;
     }
   }
@@ -63,6 +67,23 @@ void bindByName(Statement& query, const QStringList& names, const rtl::VariantAr
       throw rtl::Exception(QStringLiteral("Falta el valor del parámetro %1").arg(wanted[i]));
     query.bind(i, values[static_cast<size_t>(at) + 1]);
   }
+}
+
+// The update with the feed's call added to its condition. The call sits in a CASE of the whole
+// condition, so it runs for exactly the rows the update changes, in whatever order the engine
+// tests the condition's terms; the condition stays outside it as well, for the index.
+QString feedingUpdate(const QString& update, const UpdateParts& parts, const QString& call) {
+  const QString head = update.left(parts.conditionAt);
+  if (parts.condition.isEmpty())
+    return head + QStringLiteral(" WHERE ") + call;
+  const QString body = parts.condition.mid(QStringLiteral("WHERE").size());
+  return head + QStringLiteral("WHERE (%1\n) AND CASE WHEN (%1\n) THEN %2 END").arg(body, call);
+}
+
+long long runToEnd(Statement& stmt) {
+  while (stmt.next()) {
+  }
+  return stmt.rowsAffected();
 }
 
 } // namespace
@@ -85,19 +106,60 @@ std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
   return UpdateCheck(std::move(*digest), std::move(columns));
 }
 
-void UpdateCheck::verify(Database& db, const QString& update, const QStringList& parameterNames,
-                         const rtl::VariantArray& values) const {
+void UpdateCheck::run(Database& db, const QString& update, const QStringList& parameterNames,
+                      const rtl::VariantArray& values) const {
+  if (auto* sqlite = dynamic_cast<SqliteDatabase*>(&db))
+    return runFeeding(*sqlite, update, parameterNames, values);
+  runAfterReading(db, update, parameterNames, values);
+}
+
+void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
+                             const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  const ScopedStatement query =
-      db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
-                     .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
-  bindByName(*query, parameterNames, values);
-  db::RowDigest held;
-  while (query->next()) {
-    for (int c = 0; c < query->columnCount(); ++c)
-      held.addValue(query->value(c));
-    held.endRow();
+  std::vector<ColumnType> types;
+  {
+    const ScopedStatement columns = db.prepare(
+        QStringLiteral("SELECT %1 FROM %2").arg(columns_.join(QStringLiteral(", ")), parts.table));
+    for (int c = 0; c < columns->columnCount(); ++c)
+      types.push_back(columns->column(c).type);
   }
+  // The server prepared the update as sent before the function existed: it cannot call it to
+  // feed rows of its own.
+  const SqliteRowFeed feed(db.handle(), std::move(types));
+  long long changed = 0;
+  {
+    const ScopedStatement stmt =
+        db.prepare(feedingUpdate(update, parts, SqliteRowFeed::call(columns_)));
+    bindByName(*stmt, names, values);
+    changed = runToEnd(*stmt);
+  }
+  compare(feed.digest());
+  verifyChanged(changed);
+}
+
+void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
+                                  const rtl::VariantArray& values) const {
+  const UpdateParts parts = partsOf(update);
+  db::RowDigest held;
+  {
+    const ScopedStatement query =
+        db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
+                       .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
+    bindByName(*query, names, values);
+    while (query->next()) {
+      for (int c = 0; c < query->columnCount(); ++c)
+        held.addValue(query->value(c));
+      held.endRow();
+    }
+  }
+  compare(held);
+  const ScopedStatement stmt = db.prepare(update);
+  bindByName(*stmt, names, values);
+  const long long changed = runToEnd(*stmt);
+  verifyChanged(changed);
+}
+
+void UpdateCheck::compare(const db::RowDigest& held) const {
   const db::RowDigest::Difference d = held.compare(digest_);
   if (!d.none())
     throw rtl::Exception(QStringLiteral("Los movimientos que se marcarían no son los del archivo: "

@@ -22,7 +22,7 @@ QCryptographicHash& hasher() {
   return hash;
 }
 
-template <typename T> void appendLittleEndian(QByteArray& out, T value) {
+template <typename Out, typename T> void appendLittleEndian(Out& out, T value) {
   char bytes[sizeof(T)];
   qToLittleEndian(value, bytes);
   out.append(bytes, sizeof(T));
@@ -37,10 +37,10 @@ std::uint64_t canonicalBits(double v) {
   return std::bit_cast<std::uint64_t>(v);
 }
 
-void appendText(QByteArray& out, const QString& text) {
+void appendText(std::string& out, const QString& text) {
   appendLittleEndian(out, static_cast<std::uint32_t>(text.size()));
   if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), static_cast<size_t>(text.size()) * 2);
   } else {
     for (QChar c : text)
       appendLittleEndian(out, c.unicode());
@@ -55,14 +55,14 @@ void RowDigest::addValue(const rtl::Variant& value) {
   switch (value.kind()) {
   case rtl::VarKind::Empty:
   case rtl::VarKind::Null:
-    row_.append('N');
+    row_.push_back('N');
     return;
   case rtl::VarKind::Date:
-    row_.append('D');
+    row_.push_back('D');
     appendLittleEndian(row_, canonicalBits(value.toDouble()));
     return;
   case rtl::VarKind::String:
-    row_.append('S');
+    row_.push_back('S');
     appendText(row_, value.toString());
     return;
   case rtl::VarKind::Array:
@@ -71,10 +71,10 @@ void RowDigest::addValue(const rtl::Variant& value) {
     break;
   }
   if (value.isFloat()) {
-    row_.append('F');
+    row_.push_back('F');
     appendLittleEndian(row_, canonicalBits(value.toDouble()));
   } else { // whole numbers of every width, and Booleans as 1 and 0
-    row_.append('I');
+    row_.push_back('I');
     appendLittleEndian(row_, static_cast<std::int64_t>(value.toInt64()));
   }
 }
@@ -82,13 +82,13 @@ void RowDigest::addValue(const rtl::Variant& value) {
 void RowDigest::endRow() {
   QCryptographicHash& hash = hasher();
   hash.reset();
-  hash.addData(row_);
+  hash.addData(QByteArrayView(row_.data(), static_cast<qsizetype>(row_.size())));
   const QByteArrayView h = hash.resultView();
   Bucket& bucket = buckets_[qFromLittleEndian<std::uint16_t>(h.data() + 8) % kBuckets];
   ++bucket.rows;
   bucket.sum += qFromLittleEndian<std::uint64_t>(h.data()); // wraps: a sum modulo 2^64
   ++rows_;
-  row_.resize(0);
+  row_.clear();
 }
 
 QString RowDigest::text() const {

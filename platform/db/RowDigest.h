@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/db/DbExport.h"
@@ -48,7 +49,8 @@ private:
     std::uint64_t sum = 0;
   };
 
-  QByteArray row_; // the canonical bytes of the row being read
+  std::string
+      row_; // the canonical bytes of the row being read (appends cheaper than a QByteArray's)
   std::vector<Bucket> buckets_;
   long long rows_ = 0;
 };

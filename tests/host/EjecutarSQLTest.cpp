@@ -369,6 +369,50 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
       Variant::real(0.5));
 }
 
+// On the embedded engine the rows are digested by the update's own walk, through a function
+// placed in its condition: it must see exactly the rows the update changes, as they were, in
+// whatever order the engine tests the condition's terms and whatever ends the condition; and no
+// statement may feed it rows of its own choosing.
+TEST_P(EjecutarSQL, TheCheckedUpdateDigestsExactlyTheRowsItChanges) {
+  const QString head = QStringLiteral(
+      "UPDATE NM_NCMOV SET EST_MOVI = 'G', ACT_USUA = :P_ACT_USUA, COD_CUEN = COD_CUEN || 'X' ");
+  const VariantArray values = {Variant("PRUEBAS"), dt(2024, 1, 1), dt(2024, 1, 31)};
+  struct Case {
+    const char* name;
+    const char* condition;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a condition ending in a line comment",
+       "WHERE COD_EMPR > 0 AND FEC_PROC >= :FECINIC AND FEC_PROC <= :FECFINA "
+       "AND EST_MOVI = 'P' -- fin",
+       false},
+      {"terms that exclude rows after the index's own, and an OR",
+       "WHERE (COD_CUEN = '5105' OR COD_CUEN = '2505' OR COD_CUEN = 'YA') "
+       "AND EST_MOVI = 'P' AND FEC_PROC >= :FECINIC AND COD_EMPR > 0 AND FEC_PROC <= :FECFINA",
+       false},
+      {"a condition that feeds the digest itself",
+       "WHERE COD_EMPR > 0 AND FEC_PROC >= :FECINIC AND FEC_PROC <= :FECFINA "
+       "AND EST_MOVI = 'P' AND TARVEL_FILA(1) = 1",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(GetParam());
+    const QStringList before = scene.movements();
+    const Answer answer = scene.call(head + QString::fromUtf8(c.condition), values, scene.check());
+    if (c.refused) { // in the engine's words: no such function
+      EXPECT_EQ(answer.result, Variant::int32(1)) << answer.error.toStdString();
+      EXPECT_TRUE(answer.error.contains(QStringLiteral("tarvel_fila"), Qt::CaseInsensitive))
+          << answer.error.toStdString();
+      EXPECT_EQ(scene.movements(), before);
+    } else { // the digest is of the accounts as they were, not as the update left them
+      EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+      EXPECT_EQ(scene.marked(), QStringLiteral("2505X,5105X")) << answer.error.toStdString();
+    }
+  }
+}
+
 TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {
   Scene scene(GetParam());
   rtl::IDispatch& dispatch = *scene.server;

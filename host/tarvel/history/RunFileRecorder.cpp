@@ -11,8 +11,26 @@ namespace tarvel {
 
 namespace {
 
-// The module's state update names the change columns' values so.
+// The module's state update names the change columns' values so, and the movement query's
+// company and dates so.
 const QString kStamp = QStringLiteral("P_ACT_HORA"), kUser = QStringLiteral("P_ACT_USUA");
+const QString kCompany = QStringLiteral("CODEMPR"), kFrom = QStringLiteral("FECINIC"),
+              kTo = QStringLiteral("FECFINA");
+
+// The company and dates the update selected, when it names them all.
+std::optional<appserver::MarkedRange> rangeOf(const QStringList& parameters,
+                                              const rtl::VariantArray& values) {
+  const qsizetype company = parameters.indexOf(kCompany), from = parameters.indexOf(kFrom),
+                  to = parameters.indexOf(kTo);
+  if (company < 0 || from < 0 || to < 0)
+    return std::nullopt;
+  const rtl::Variant& c = values[static_cast<size_t>(company)];
+  const rtl::Variant& f = values[static_cast<size_t>(from)];
+  const rtl::Variant& t = values[static_cast<size_t>(to)];
+  if (!c.isInteger() || f.kind() != rtl::VarKind::Date || t.kind() != rtl::VarKind::Date)
+    return std::nullopt;
+  return appserver::MarkedRange{static_cast<int>(c.toInt64()), f.toDouble(), t.toDouble()};
+}
 
 } // namespace
 
@@ -38,7 +56,7 @@ void RunFileRecorder::committed(const QStringList& parameters, const rtl::Varian
   const rtl::Variant& when = values[static_cast<size_t>(stamp)];
   const QString* who = values[static_cast<size_t>(user)].text();
   if (when.kind() == rtl::VarKind::Date && who)
-    marking_ = Marking{when.toDouble(), *who};
+    marking_ = Marking{when.toDouble(), *who, rangeOf(parameters, values)};
 }
 
 vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
@@ -67,7 +85,7 @@ void RunFileRecorder::record(const Marking& marking, const QString& file) {
     const appserver::DeliveredFile delivered{
         file, f.sha256, f.bytes, f.summary.lines, f.summary.debitCents, f.summary.creditCents};
     const auto db = appserver::Database::open(values_);
-    appserver::MarkingRuns(*db).recordFile(marking.user, marking.stamp, delivered);
+    appserver::MarkingRuns(*db).recordFile(marking.user, marking.stamp, delivered, marking.range);
   } catch (const std::exception& e) { // the run itself is done: it is told, not undone
     inner_.ShowMessage(
         QStringLiteral("No se pudo guardar el archivo de la ejecución en el historial: %1")

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "host/appserver/AppServer.h"
+#include "host/appserver/MarkingRuns.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -29,6 +30,7 @@ private:
   struct Marking {
     rtl::TDateTime stamp = 0;
     QString user;
+    std::optional<appserver::MarkedRange> range; // when the update names its company and dates
   };
   void committed(const QStringList& parameters, const rtl::VariantArray& values);
   void record(const Marking& marking, const QString& file);
