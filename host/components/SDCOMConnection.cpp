@@ -1,6 +1,7 @@
 #include "host/components/SDCOMConnection.h"
 
 #include <cstring>
+#include <string>
 
 #include "host/appserver/AppServer.h"
 #include "host/appserver/ServerRegistry.h"
@@ -8,17 +9,19 @@
 
 namespace {
 
-template <typename T> void appendBytes(QByteArray& key, const T& value) {
+// The key is written into a standard string, whose appends are inline copies: a run writes one
+// for every lookup it opens.
+template <typename T> void appendBytes(std::string& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void appendText(QByteArray& key, QStringView text) {
+void appendText(std::string& key, QStringView text) {
   appendBytes(key, text.size());
   key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 // A value as its kind and its exact bits, so that 1 and 1.0 or "1" are different requests.
-void appendValue(QByteArray& key, const rtl::Variant& value) {
+void appendValue(std::string& key, const rtl::Variant& value) {
   appendBytes(key, static_cast<int>(value.kind()));
   if (value.isInteger())
     appendBytes(key, value.toInt64());
@@ -39,9 +42,9 @@ void appendValue(QByteArray& key, const rtl::Variant& value) {
 
 // Everything the server's answer depends on: the provider, the statement and the parameters.
 // Written over the previous request's key, so that making it allocates nothing.
-void writeRequestKey(QByteArray& key, const QString& provider, const QString& commandText,
+void writeRequestKey(std::string& key, const QString& provider, const QString& commandText,
                      const db::TParams& params) {
-  key.resize(0);
+  key.clear();
   appendText(key, provider);
   appendText(key, commandText);
   for (const db::TParam& p : params) {
@@ -91,7 +94,8 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   if (!server.InSnapshot())
     return server.GetRecords(provider, commandText, params);
   writeRequestKey(key_, provider, commandText, params);
-  const QByteArray& key = key_;
+  // Looked up without a copy of its bytes; only a key that is kept is copied.
+  const QByteArray key = QByteArray::fromRawData(key_.data(), static_cast<qsizetype>(key_.size()));
   const auto known = answers_.constFind(key);
   if (known != answers_.constEnd())
     return *known;
@@ -101,7 +105,7 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   // the repeated ones save.
   const size_t hash = qHash(key);
   if (askedOnce_.contains(hash))
-    answers_.insert(key, packet);
+    answers_.insert(QByteArray(key.constData(), key.size()), packet);
   else
     askedOnce_.insert(hash);
   return packet;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <memory>
+#include <string>
 
 #include "host/components/ComponentsExport.h"
 #include "platform/db/DataPacket.h"
@@ -54,5 +55,5 @@ private:
   // Within the current snapshot: the answers by request, and the requests answered once.
   QHash<QByteArray, db::DataPacket> answers_;
   QSet<size_t> askedOnce_;
-  QByteArray key_; // the current request's
+  std::string key_; // the current request's
 };

@@ -40,11 +40,21 @@ TParam& TParams::Add(TParam p) {
   return items_.back();
 }
 
+namespace {
+
+// Names of one statement often differ only in their last character (SUB_CUE1 to SUB_CUE5), so
+// that is looked at before the whole text.
+bool sameName(const QString& a, const QString& b) {
+  return a.size() == b.size() && (a.isEmpty() || a.back() == b.back()) && a == b;
+}
+
+} // namespace
+
 // Callers mostly spell a name as the statement does; an exact match is looked for first, as it
 // costs a fraction of a comparison without case.
 TParam* TParams::FindParam(const QString& name) {
   for (auto& p : items_)
-    if (p.Name() == name)
+    if (sameName(p.Name(), name))
       return &p;
   for (auto& p : items_)
     if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
