@@ -29,4 +29,4 @@ function(check_links_no_widgets)
   endforeach()
 endfunction()
 
-check_links_no_widgets(host_components nmdalvo_util)
+check_links_no_widgets(host_components nmdalvo_util nmdalvo_generation)
