@@ -1,5 +1,5 @@
 # Run once every target exists (the layout is in Install.cmake).
-set(host_libraries platform_rtl platform_db platform_vcl host_variables host_forms
+set(host_libraries platform_rtl platform_db platform_vcl_core platform_vcl host_variables host_forms
     host_components host_component_widgets host_appserver)
 set_target_properties(tarvel PROPERTIES INSTALL_RPATH "$ORIGIN/${TARVEL_MODULE_FROM_PROGRAM}")
 set_target_properties(QNmDalvo ${host_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")

@@ -1,6 +1,7 @@
 # Libraries that must not reach Qt Widgets, through any of the libraries they link: code with no
-# window (the data-set and connection components, the module's lowest layer) stays usable where
-# there is no GUI. Checked when the build is configured, once every target exists.
+# window (the data-set and connection components, the module's two lowest layers, the generation
+# tests' formless run) stays usable where there is no GUI. Checked when the build is configured,
+# once every target exists (tests/support checks its own).
 function(collect_linked target out)
   set(seen ${${out}})
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
@@ -29,4 +30,4 @@ function(check_links_no_widgets)
   endforeach()
 endfunction()
 
-check_links_no_widgets(host_components nmdalvo_util)
+check_links_no_widgets(host_components nmdalvo_util nmdalvo_generation)

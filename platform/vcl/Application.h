@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <vector>
 
-#include "platform/vcl/VclExport.h"
+#include "platform/vcl/VclCoreExport.h"
 
 namespace vcl {
 
-class VCL_EXPORT TApplication {
+class VCL_CORE_EXPORT TApplication {
 public:
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
@@ -25,9 +25,9 @@ private:
   std::vector<QPointer<QObject>> components_;
 };
 
-VCL_EXPORT TApplication& Application();
+VCL_CORE_EXPORT TApplication& Application();
 
 // Pumps the user-interface message queue once.
-VCL_EXPORT void ProcessMessages();
+VCL_CORE_EXPORT void ProcessMessages();
 
 } // namespace vcl

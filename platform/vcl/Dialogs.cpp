@@ -1,6 +1,8 @@
 #include "platform/vcl/Dialogs.h"
 
-#include "platform/vcl/QtDialogProvider.h"
+#include <utility>
+
+#include "platform/rtl/Exception.h"
 
 namespace vcl {
 
@@ -12,12 +14,14 @@ DialogProvider*& installed() {
 } // namespace
 
 DialogProvider& Dialogs() {
-  static QtDialogProvider qtDialogs;
-  return installed() ? *installed() : qtDialogs;
+  if (!installed())
+    throw rtl::Exception(
+        QStringLiteral("No hay dónde mostrar el diálogo: el proceso no tiene ventanas."));
+  return *installed();
 }
 
-void SetDialogProvider(DialogProvider* provider) {
-  installed() = provider;
+DialogProvider* SetDialogProvider(DialogProvider* provider) {
+  return std::exchange(installed(), provider);
 }
 
 ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) {

@@ -1,10 +1,11 @@
 #pragma once
 // The dialogs a process asks the user through: confirmations, messages, the save-file dialog.
-// The graphical host shows real Qt dialogs; batch runs and tests install a provider that answers.
+// A widget application shows real Qt dialogs (the widget library installs them when it starts);
+// batch runs and tests install a provider that answers.
 #include <QString>
 #include <optional>
 
-#include "platform/vcl/VclExport.h"
+#include "platform/vcl/VclCoreExport.h"
 
 namespace vcl {
 
@@ -20,7 +21,7 @@ struct SaveDialogOptions {
   bool overwritePrompt = true;
 };
 
-class VCL_EXPORT DialogProvider {
+class VCL_CORE_EXPORT DialogProvider {
 public:
   virtual ~DialogProvider() = default;
   virtual ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
@@ -29,21 +30,26 @@ public:
   virtual std::optional<QString> SaveFile(const SaveDialogOptions& options) = 0;
 };
 
-// The provider in use; Qt dialogs unless one was installed.
-VCL_EXPORT DialogProvider& Dialogs();
-// Installs a provider (not owned); null goes back to the Qt dialogs.
-VCL_EXPORT void SetDialogProvider(DialogProvider* provider);
+// The provider in use. With none (a process without widgets that installed no provider) asking
+// the user is an error, not a question nobody can answer.
+VCL_CORE_EXPORT DialogProvider& Dialogs();
+// Installs a provider (not owned; null: none) and returns the one it replaces.
+VCL_CORE_EXPORT DialogProvider* SetDialogProvider(DialogProvider* provider);
 
-// Installs a provider for its lifetime, then goes back to the Qt dialogs.
+// Installs a provider for its lifetime, then puts back the one it replaced.
 class DialogProviderScope {
 public:
-  explicit DialogProviderScope(DialogProvider& provider) { SetDialogProvider(&provider); }
-  ~DialogProviderScope() { SetDialogProvider(nullptr); }
+  explicit DialogProviderScope(DialogProvider& provider)
+      : replaced_(SetDialogProvider(&provider)) {}
+  ~DialogProviderScope() { SetDialogProvider(replaced_); }
   DialogProviderScope(const DialogProviderScope&) = delete;
   DialogProviderScope& operator=(const DialogProviderScope&) = delete;
+
+private:
+  DialogProvider* replaced_;
 };
 
-VCL_EXPORT ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
-VCL_EXPORT void ShowMessage(const QString& text);
+VCL_CORE_EXPORT ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons);
+VCL_CORE_EXPORT void ShowMessage(const QString& text);
 
 } // namespace vcl

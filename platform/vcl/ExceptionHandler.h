@@ -3,10 +3,10 @@
 // form framework does, in an error dialog with its message, instead of reaching the event loop.
 #include <functional>
 
-#include "platform/vcl/VclExport.h"
+#include "platform/vcl/VclCoreExport.h"
 
 namespace vcl {
 
-VCL_EXPORT void RunHandler(const std::function<void()>& handler);
+VCL_CORE_EXPORT void RunHandler(const std::function<void()>& handler);
 
 } // namespace vcl

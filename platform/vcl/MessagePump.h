@@ -6,11 +6,11 @@
 // descriptors (the terminal's signals, say) not asked about for a millisecond.
 #include <QAbstractEventDispatcher>
 
-#include "platform/vcl/VclExport.h"
+#include "platform/vcl/VclCoreExport.h"
 
 namespace vcl {
 
 // For QCoreApplication::setEventDispatcher, before the application is made.
-VCL_EXPORT QAbstractEventDispatcher* newMessagePump();
+VCL_CORE_EXPORT QAbstractEventDispatcher* newMessagePump();
 
 } // namespace vcl

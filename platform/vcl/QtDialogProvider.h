@@ -1,6 +1,7 @@
 #pragma once
 // Real Qt dialogs, for a person at the screen.
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/VclExport.h"
 
 namespace vcl {
 

@@ -8,7 +8,7 @@
 
 namespace vcl {
 
-class VCL_EXPORT ScriptedDialogs : public DialogProvider {
+class VCL_CORE_EXPORT ScriptedDialogs : public DialogProvider {
 public:
   // The answer to every confirmation, and the path for every save dialog (none: cancel).
   ModalResult confirmAnswer = ModalResult::No;

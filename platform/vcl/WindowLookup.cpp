@@ -1,15 +1,20 @@
 #include "platform/vcl/WindowLookup.h"
 
-#include <QApplication>
-
 namespace vcl {
 
-QWidget* FindWindow(const QString& className, const QString& title) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (QLatin1String(window->metaObject()->className()) == className &&
-        (title.isEmpty() || window->windowTitle() == title))
-      return window;
-  return nullptr;
+namespace {
+WindowLookup*& installed() {
+  static WindowLookup* lookup = nullptr;
+  return lookup;
+}
+} // namespace
+
+void SetWindowLookup(WindowLookup* lookup) {
+  installed() = lookup;
+}
+
+QObject* FindWindow(const QString& className, const QString& title) {
+  return installed() ? installed()->FindWindow(className, title) : nullptr;
 }
 
 } // namespace vcl

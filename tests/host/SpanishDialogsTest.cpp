@@ -20,6 +20,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/QtDialogProvider.h"
+#include "platform/vcl/ScriptedDialogs.h"
 #include "tests/support/TestMain.h"
 
 namespace {
@@ -137,6 +138,33 @@ TEST_F(SpanishDialogs, TheCalendarNamesMonthsAndDaysInSpanish) {
   picker.click();
   EXPECT_EQ(month, QStringLiteral("marzo"));
   EXPECT_TRUE(firstDay.startsWith(QStringLiteral("dom"))) << firstDay.toStdString(); // Colombia
+}
+
+// On the program's application the module's messages are Qt message boxes: the widget library
+// installs its dialogs when the application starts, and a provider installed for a while (a
+// batch run's) gives them back when it goes.
+TEST(ProgramDialogs, AMessageIsAQtMessageBoxBeforeAndAfterAnswersWereScripted) {
+  const QString text =
+      QStringLiteral("Se genero correctamente el plano en la ruta: /tmp/plano.txt");
+  const auto shown = [&text] {
+    QString box;
+    whenOpen(nullptr, [&box](QWidget* w) {
+      if (auto* message = qobject_cast<QMessageBox*>(w)) {
+        box = message->text();
+        message->accept();
+      }
+    });
+    vcl::ShowMessage(text);
+    return box;
+  };
+  EXPECT_EQ(shown(), text);
+  {
+    vcl::ScriptedDialogs scripted;
+    const vcl::DialogProviderScope answered(scripted);
+    vcl::ShowMessage(text);
+    EXPECT_EQ(scripted.messages, QStringList{text});
+  }
+  EXPECT_EQ(shown(), text);
 }
 
 // The window's own command asks the server's password in a dialog that shows no character of
