@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
 #include "tests/support/FormlessRun.h"
+#include "tests/support/RangeMovements.h"
 
 using rtl::Variant;
 
@@ -13,21 +14,7 @@ namespace {
 
 class DataModule : public ::testing::TestWithParam<Engine> {
 protected:
-  DataModule() {
-    movement(1, dt(2024, 1, 1), "P", "5105 ");   // first day of the range, padded account
-    movement(1, dt(2024, 1, 31), "P", "o'x;--"); // last day, a text that is only data
-    movement(0, dt(2024, 1, 15), "P", "1");      // company 0 is never selected
-    movement(1, dt(2024, 1, 15), "G", "2");      // already generated
-    movement(1, dt(2024, 2, 1), "P", "3");       // after the range
-    movement(1, dt(2023, 12, 31, 23, 59, 59), "P", "4");
-  }
-  void movement(int company, Variant date, const char* state, const char* account) {
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
-                           "COD_TERC, COD_CUEN, NAT_TRAN, VAL_TRAN, EST_MOVI) "
-                           "VALUES (:E, :F, 'N', 12, 80012345, :C, 'D', 2.75, :S)"),
-            {Variant::int16(company), date, Variant(QString::fromUtf8(account)),
-             Variant(QString::fromUtf8(state))});
-  }
+  DataModule() { addRangeMovements(db); }
   void openMovements(int y1, int m1, int d1, int y2, int m2, int d2) {
     auto& q = *run.dtm.QryNmNcmov;
     q.Close();

@@ -4,6 +4,7 @@
 #include "generation/DNmDalvo.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/RangeMovements.h"
 #include "ui/UNmDalvo.h"
 
 using rtl::Variant;
@@ -12,21 +13,7 @@ namespace {
 
 class FormQuery : public ::testing::TestWithParam<Engine> {
 protected:
-  FormQuery() {
-    movement(1, dt(2024, 1, 1), "P", "5105 ");   // first day of the range, padded account
-    movement(1, dt(2024, 1, 31), "P", "o'x;--"); // last day, a text that is only data
-    movement(0, dt(2024, 1, 15), "P", "1");      // company 0 is never selected
-    movement(1, dt(2024, 1, 15), "G", "2");      // already generated
-    movement(1, dt(2024, 2, 1), "P", "3");       // after the range
-    movement(1, dt(2023, 12, 31, 23, 59, 59), "P", "4");
-  }
-  void movement(int company, Variant date, const char* state, const char* account) {
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
-                           "COD_TERC, COD_CUEN, NAT_TRAN, VAL_TRAN, EST_MOVI) "
-                           "VALUES (:E, :F, 'N', 12, 80012345, :C, 'D', 2.75, :S)"),
-            {Variant::int16(company), date, Variant(QString::fromUtf8(account)),
-             Variant(QString::fromUtf8(state))});
-  }
+  FormQuery() { addRangeMovements(db); }
 
   TestDatabase db{GetParam()};
   // The companies exist before the load, so the form lists them and chooses the first.
