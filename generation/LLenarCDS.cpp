@@ -380,6 +380,7 @@ void TDtmNmDalvo::LLenarCDS() {
   int movement = 0;
   while (!QryNmNcmov->Eof() && progress.ContinuarProceso()) {
     buildRecord(run, ++movement);
+    digestBuiltMovement(movement);
     QryNmNcmov->Next();
   }
   snapshot.end();
