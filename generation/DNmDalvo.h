@@ -4,14 +4,12 @@
 #include <QHash>
 #include <QObject>
 #include <memory>
-#include <optional>
 
 #include "generation/AlteredValues.h"
 #include "generation/PendingFile.h"
 #include "generation/RunForm.h"
 #include "host/components/SClientDataSet.h"
 #include "platform/db/ClientDataSet.h"
-#include "platform/db/RowDigest.h"
 
 class AnsiEncoder;
 class SDCOMConnection;
@@ -70,9 +68,6 @@ private:
   void handOverRecords();
   rtl::Variant ComprobacionMovimientos(int records) const;
   void MarcarGenerados(int records);
-  // Adds the movement just built to the digest of a run that marks them, while its values are
-  // at hand: a second walk over every row held costs about as much as the hashing.
-  void digestBuiltMovement(int movement);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)
   // The support document a movement's first subaccounts name, and its dates, as their columns
@@ -85,11 +80,10 @@ private:
                                   const QString& sub2);
   rtl::TDateTime dueDate(rtl::TDateTime fecProc);
 
-  QHash<double, rtl::TDateTime> dueDates_;   // due date by base day, for one run
-  FileRun* fileRun_ = nullptr;               // the file a run's records go to as they are built
-  int recordsBuilt_ = 0;                     // by the last build, handed over or not
-  std::optional<db::RowDigest> builtDigest_; // of the movements built, in a run that marks them
-  AlteredValues alteredValues_;              // what the last run cut or could not encode
+  QHash<double, rtl::TDateTime> dueDates_; // due date by base day, for one run
+  FileRun* fileRun_ = nullptr;             // the file a run's records go to as they are built
+  int recordsBuilt_ = 0;                   // by the last build, handed over or not
+  AlteredValues alteredValues_;            // what the last run cut or could not encode
 
   std::vector<SClientDataSet*> remoteDataSets() const;
   void showCount(const QString& text);

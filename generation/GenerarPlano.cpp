@@ -66,26 +66,19 @@ QString TDtmNmDalvo::SentenciaActualizacion() const {
                                   selectionCondition(QryNmNcmov->SQLText()), Qt::CaseInsensitive);
 }
 
-void TDtmNmDalvo::digestBuiltMovement(int movement) {
-  if (!builtDigest_)
-    return;
-  const db::Row& row = QryNmNcmov->RowAt(movement - 1);
-  const int columns = QryNmNcmov->FieldCount();
-  for (int c = 0; c < columns; ++c)
-    builtDigest_->addValue(row.at(c));
-  builtDigest_->endRow();
-}
-
 // The digest of the movements a run exported (the first `records` rows of the movement
 // query, in the values the query selected) and the columns it covers, for the server's check.
 rtl::Variant TDtmNmDalvo::ComprobacionMovimientos(int records) const {
-  // Taken while they were built: a run that marks them builds every record.
-  if (!builtDigest_ || builtDigest_->rows() != records)
-    throw rtl::Exception(
-        QStringLiteral("No se tomó el resumen de los %1 movimientos del plano al construirlos")
-            .arg(records));
-  rtl::VariantArray check{rtl::Variant(builtDigest_->text())};
-  for (int c = 0; c < QryNmNcmov->FieldCount(); ++c)
+  db::RowDigest digest;
+  const int columns = QryNmNcmov->FieldCount();
+  for (int r = 0; r < records; ++r) {
+    const db::Row& row = QryNmNcmov->RowAt(r);
+    for (int c = 0; c < columns; ++c)
+      digest.addValue(row.at(c));
+    digest.endRow();
+  }
+  rtl::VariantArray check{rtl::Variant(digest.text())};
+  for (int c = 0; c < columns; ++c)
     check.push_back(rtl::Variant(QryNmNcmov->Fields(c).FieldName()));
   return rtl::Variant(std::move(check));
 }
@@ -122,9 +115,6 @@ void TDtmNmDalvo::GenerarPlano(const QString& Archivo) {
     // Whatever can be found out about the target is found out before the long build.
     PendingFile file(Archivo);
     FileRun out(CdsPlano, file);
-    const auto forget = qScopeGuard([this] { builtDigest_.reset(); });
-    if (gBlCambiarEstado)
-      builtDigest_.emplace();
     {
       fileRun_ = &out;
       const auto unbind = qScopeGuard([this] { fileRun_ = nullptr; });

@@ -380,7 +380,6 @@ void TDtmNmDalvo::LLenarCDS() {
   int movement = 0;
   while (!QryNmNcmov->Eof() && progress.ContinuarProceso()) {
     buildRecord(run, ++movement);
-    digestBuiltMovement(movement);
     QryNmNcmov->Next();
   }
   snapshot.end();
