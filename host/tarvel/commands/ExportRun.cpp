@@ -178,7 +178,8 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
     progress.finish(progress.lastDone(), selected);
     return outcome;
   }
-  outcome.summary = summarizeInterfaceFile(output);
+  const std::optional<FileSummary> read = recorder.summaryOf(output);
+  outcome.summary = read ? *read : summarizeInterfaceFile(output);
   try {
     outcome.marked = markedByThisRun(form, began, ended);
   } catch (const std::exception& e) { // the file is delivered: the run stays a success

@@ -67,6 +67,7 @@ vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgTyp
 // The save dialog opens just before a run: what an earlier run marked is not this one's.
 std::optional<QString> RunFileRecorder::SaveFile(const vcl::SaveDialogOptions& options) {
   marking_.reset();
+  read_.reset();
   return inner_.SaveFile(options);
 }
 
@@ -79,9 +80,16 @@ void RunFileRecorder::ShowMessage(const QString& text) {
   inner_.ShowMessage(text);
 }
 
+std::optional<FileSummary> RunFileRecorder::summaryOf(const QString& file) const {
+  if (read_ && read_->first == file)
+    return read_->second;
+  return std::nullopt;
+}
+
 void RunFileRecorder::record(const Marking& marking, const QString& file) {
   try {
     const FileFingerprint f = fingerprintInterfaceFile(file);
+    read_.emplace(file, f.summary);
     const appserver::DeliveredFile delivered{
         file, f.sha256, f.bytes, f.summary.lines, f.summary.debitCents, f.summary.creditCents};
     const auto db = appserver::Database::open(values_);

@@ -4,11 +4,13 @@
 // the stamp and user of the marking it committed, and the module's closing message names the
 // file, which is then read back. Every dialog goes on to the provider it wraps.
 #include <optional>
+#include <utility>
 
 #include <QWidget>
 
 #include "host/appserver/AppServer.h"
 #include "host/appserver/MarkingRuns.h"
+#include "host/tarvel/interface_file/FileSummary.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -26,6 +28,10 @@ public:
   void ShowMessage(const QString& text) override;
   std::optional<QString> SaveFile(const vcl::SaveDialogOptions& options) override;
 
+  // The summary of `file` from the reading that fingerprinted it, when this run recorded it: a
+  // run's summary need not read the whole file a second time.
+  std::optional<FileSummary> summaryOf(const QString& file) const;
+
 private:
   struct Marking {
     rtl::TDateTime stamp = 0;
@@ -38,6 +44,7 @@ private:
   vcl::DialogProvider& inner_;
   appserver::ConnectionValues values_;
   std::optional<Marking> marking_; // of the current run, once its update is committed
+  std::optional<std::pair<QString, FileSummary>> read_; // the current run's file, once read back
 };
 
 } // namespace tarvel

@@ -97,7 +97,8 @@ void HostWindow::showAbout() {
 // What the terminal prints after a run, on one line, until the next query.
 void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
   try {
-    const FileSummary summary = summarizeInterfaceFile(file);
+    const std::optional<FileSummary> read = recorder_ ? recorder_->summaryOf(file) : std::nullopt;
+    const FileSummary summary = read ? *read : summarizeInterfaceFile(file);
     const long long marked = form_ ? markedByThisRun(form_, began, ended) : 0;
     const QStringList lines = runSummaryLines(file, summary, marked);
     statusBar()->showMessage(lines.join(QStringLiteral(" · ")));
