@@ -62,5 +62,5 @@ private:
 
   std::unique_ptr<appserver::AppServer> server_;
   std::deque<Statement> statements_; // a deque: a statement found stays where it is
-  std::string key_; // the current request's parameters
+  std::string key_;                  // the current request's parameters
 };
