@@ -501,8 +501,14 @@ bool Row::copyLatin1Columns(const std::vector<int>& widths, char* out) const {
     total += static_cast<size_t>(width);
   }
   std::memset(out, ' ', total);
-  for (size_t column = 0; column < count; out += widths[column++]) {
-    const unsigned char* p = entry(static_cast<int>(column));
+  if (count == 0)
+    return true;
+  // The offsets are walked in order rather than found column by column: a file's every line is
+  // copied so.
+  const unsigned char offsetWidth = data_[6];
+  const unsigned char* slot = data_.get() + kHeader;
+  for (size_t column = 0; column < count; out += widths[column++], slot += offsetWidth) {
+    const unsigned char* p = data_.get() + (offsetWidth == 2 ? readU16(slot) : readU32(slot));
     const VarKind kind = kindOf(*p);
     if (kind == VarKind::Empty || kind == VarKind::Null)
       continue;
