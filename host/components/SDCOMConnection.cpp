@@ -20,10 +20,13 @@ void appendText(std::string& key, QStringView text) {
   key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-// A value as its kind and its exact bits, so that 1 and 1.0 or "1" are different requests.
+// A value as its kind and its exact bits, so that 1 and 1.0 or "1" are different requests. Texts
+// come first: most parameters are texts.
 void appendValue(std::string& key, const rtl::Variant& value) {
   appendBytes(key, static_cast<int>(value.kind()));
-  if (value.isInteger())
+  if (const QString* text = value.text())
+    appendText(key, *text);
+  else if (value.isInteger())
     appendBytes(key, value.toInt64());
   else if (value.isFloat() || value.kind() == rtl::VarKind::Date ||
            value.kind() == rtl::VarKind::Currency)
@@ -34,19 +37,14 @@ void appendValue(std::string& key, const rtl::Variant& value) {
     appendBytes(key, value.items().size());
     for (const rtl::Variant& item : value.items())
       appendValue(key, item);
-  } else if (const QString* text = value.text())
-    appendText(key, *text);
-  else if (!value.isEmptyOrNull())
+  } else if (!value.isEmptyOrNull())
     appendText(key, value.toString());
 }
 
-// Everything the server's answer depends on: the provider, the statement and the parameters.
-// Written over the previous request's key, so that making it allocates nothing.
-void writeRequestKey(std::string& key, const QString& provider, const QString& commandText,
-                     const db::TParams& params) {
+// The parameters of a request to a statement: their names and values. Written over the previous
+// request's key, so that making it allocates nothing.
+void writeParamsKey(std::string& key, const db::TParams& params) {
   key.clear();
-  appendText(key, provider);
-  appendText(key, commandText);
   for (const db::TParam& p : params) {
     appendText(key, p.Name());
     appendValue(key, p.Value());
@@ -93,22 +91,34 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   appserver::AppServer& server = Server();
   if (!server.InSnapshot())
     return server.GetRecords(provider, commandText, params);
-  writeRequestKey(key_, provider, commandText, params);
+  Statement& statement = statementOf(provider, commandText);
+  writeParamsKey(key_, params);
   // Looked up without a copy of its bytes; only a key that is kept is copied.
   const QByteArray key = QByteArray::fromRawData(key_.data(), static_cast<qsizetype>(key_.size()));
-  const auto known = answers_.constFind(key);
-  if (known != answers_.constEnd())
+  const auto known = statement.answers.constFind(key);
+  if (known != statement.answers.constEnd())
     return *known;
   db::DataPacket packet = server.GetRecords(provider, commandText, params);
   // An answer is kept once its request comes a second time: many requests come only once in a
   // run (the module keeps what it makes of them), and keeping those would cost more memory than
   // the repeated ones save.
   const size_t hash = qHash(key);
-  if (askedOnce_.contains(hash))
-    answers_.insert(QByteArray(key.constData(), key.size()), packet);
+  if (statement.askedOnce.contains(hash))
+    statement.answers.insert(QByteArray(key.constData(), key.size()), packet);
   else
-    askedOnce_.insert(hash);
+    statement.askedOnce.insert(hash);
   return packet;
+}
+
+// A run sends few statements, the same ones again and again: they are told apart by comparing
+// their texts, and only the parameters make a request's key.
+SDCOMConnection::Statement& SDCOMConnection::statementOf(const QString& provider,
+                                                         const QString& commandText) {
+  for (Statement& s : statements_)
+    if (s.commandText == commandText && s.provider == provider)
+      return s;
+  statements_.push_back({provider, commandText, {}, {}});
+  return statements_.back();
 }
 
 void SDCOMConnection::BeginSnapshot() {
@@ -117,8 +127,7 @@ void SDCOMConnection::BeginSnapshot() {
 }
 
 void SDCOMConnection::forget() {
-  answers_.clear();
-  askedOnce_.clear();
+  statements_.clear();
 }
 
 void SDCOMConnection::EndSnapshot() {

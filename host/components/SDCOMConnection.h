@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -49,11 +50,17 @@ public:
   bool InSnapshot() const;
 
 private:
+  // Within the current snapshot, for one statement of one provider: the answers by parameters,
+  // and the parameters answered once.
+  struct Statement {
+    QString provider, commandText;
+    QHash<QByteArray, db::DataPacket> answers;
+    QSet<size_t> askedOnce;
+  };
+  Statement& statementOf(const QString& provider, const QString& commandText);
   void forget();
 
   std::unique_ptr<appserver::AppServer> server_;
-  // Within the current snapshot: the answers by request, and the requests answered once.
-  QHash<QByteArray, db::DataPacket> answers_;
-  QSet<size_t> askedOnce_;
-  std::string key_; // the current request's
+  std::deque<Statement> statements_; // a deque: a statement found stays where it is
+  std::string key_;                  // the current request's parameters
 };

@@ -1,5 +1,7 @@
 #include "platform/db/Param.h"
 
+#include <cstring>
+
 #include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
 
@@ -43,9 +45,12 @@ TParam& TParams::Add(TParam p) {
 namespace {
 
 // Names of one statement often differ only in their last character (SUB_CUE1 to SUB_CUE5), so
-// that is looked at before the whole text.
+// that is looked at before the whole text, whose units are compared where they lie: a name is a
+// few units, and a run looks parameters up by name for every movement.
 bool sameName(const QString& a, const QString& b) {
-  return a.size() == b.size() && (a.isEmpty() || a.back() == b.back()) && a == b;
+  return a.size() == b.size() && (a.isEmpty() || a.back() == b.back()) &&
+         std::memcmp(a.constData(), b.constData(), sizeof(QChar) * static_cast<size_t>(a.size())) ==
+             0;
 }
 
 } // namespace

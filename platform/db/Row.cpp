@@ -274,12 +274,29 @@ unsigned char* pack(unsigned char* p, const Variant& v) {
   }
 }
 
+// Widens one-byte characters to units, sixteen at a time where the machine allows it.
+void widenLatin1(const unsigned char* src, size_t n, char16_t* dst) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n; ++i)
+    dst[i] = src[i];
+}
+
+// Each unit is written once: the text grows without being filled first.
 void appendNarrow(const NarrowText& text, QString& out) {
-  qsizetype at = out.size();
-  out.resize(at + static_cast<qsizetype>(text.size()), u' ');
-  QChar* p = out.data() + at + static_cast<qsizetype>(text.lead);
-  for (size_t i = 0; i < text.length; ++i)
-    p[i] = QChar(text.chars[i]);
+  const qsizetype at = out.size();
+  out.resize(at + static_cast<qsizetype>(text.size()));
+  char16_t* p = reinterpret_cast<char16_t*>(out.data()) + at;
+  std::fill_n(p, text.lead, u' ');
+  widenLatin1(text.chars, text.length, p + text.lead);
+  std::fill_n(p + text.lead + text.length, text.trail, u' ');
 }
 
 const unsigned char* unpack(const unsigned char* p, Variant& out) {
@@ -484,8 +501,14 @@ bool Row::copyLatin1Columns(const std::vector<int>& widths, char* out) const {
     total += static_cast<size_t>(width);
   }
   std::memset(out, ' ', total);
-  for (size_t column = 0; column < count; out += widths[column++]) {
-    const unsigned char* p = entry(static_cast<int>(column));
+  if (count == 0)
+    return true;
+  // The offsets are walked in order rather than found column by column: a file's every line is
+  // copied so.
+  const unsigned char offsetWidth = data_[6];
+  const unsigned char* slot = data_.get() + kHeader;
+  for (size_t column = 0; column < count; out += widths[column++], slot += offsetWidth) {
+    const unsigned char* p = data_.get() + (offsetWidth == 2 ? readU16(slot) : readU32(slot));
     const VarKind kind = kindOf(*p);
     if (kind == VarKind::Empty || kind == VarKind::Null)
       continue;
