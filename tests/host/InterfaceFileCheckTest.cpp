@@ -276,9 +276,10 @@ TEST(AmountText, PeopleReadTheGridsFormatAndProgramsPlainDigits) {
     SCOPED_TRACE(c.people);
     EXPECT_EQ(readableAmount(c.cents), QString::fromLatin1(c.people));
     EXPECT_EQ(centsText(c.cents), QString::fromLatin1(c.programs));
-    if (std::abs(static_cast<double>(c.cents)) < 1e15)
+    if (std::abs(static_cast<double>(c.cents)) < 1e15) {
       EXPECT_EQ(readableAmount(c.cents),
                 rtl::formatFloat(QStringLiteral("#,##0.00"), c.cents / 100.0));
+    }
   }
   rtl::FormatSettings& settings = rtl::formatSettings();
   const rtl::FormatSettings before = settings;
