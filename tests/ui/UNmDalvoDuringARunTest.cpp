@@ -15,6 +15,7 @@
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/ModuleOnDatabase.h"
 #include "tests/support/PumpProbe.h"
 #include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
@@ -28,7 +29,7 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-class DuringARun : public ::testing::TestWithParam<Engine> {
+class DuringARun : public ModuleOnDatabase {
 protected:
   DuringARun() {
     rtl::setClock([] { return rtl::encodeDate(2024, 3, 15) + rtl::encodeTime(9, 0, 0, 0); });
@@ -43,17 +44,6 @@ protected:
     path = dir.filePath(QStringLiteral("marzo.txt"));
     module->dialogs.confirmAnswer = vcl::ModalResult::Yes;
     module->dialogs.savePath = path;
-  }
-  ~DuringARun() override {
-    module.reset();
-    rtl::setClock({});
-  }
-
-  void movement(const Variant& date, const QString& account) {
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
-                           "COD_CUEN, NAT_TRAN, VAL_TRAN, EST_MOVI) "
-                           "VALUES (1, :F, 'O', 10, :C, 'D', 1, 'P')"),
-            {date, Variant(account)});
   }
 
   // The March query and criteria, as a person sets them.
@@ -107,14 +97,6 @@ protected:
       out << s->value(0).toString().trimmed() + u' ' + s->value(1).toString();
     return out;
   }
-
-  TFrmNmDalvo& form() { return module->form(); }
-  TDtmNmDalvo& dtm() { return module->dtm(); }
-
-  TestDatabase db{GetParam()};
-  std::optional<LoadedModule> module;
-  QTemporaryDir dir;
-  QString path;
 };
 
 // While the run is held, everything that could reach the criteria arrives: clicks and keys

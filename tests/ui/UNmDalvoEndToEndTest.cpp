@@ -16,6 +16,7 @@
 #include "platform/vcl/Application.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/ModuleOnDatabase.h"
 #include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
 #include "ui/UNmDalvo.h"
@@ -48,7 +49,7 @@ QByteArray description(const char* text) {
   return QByteArray(text).leftJustified(64, ' ');
 }
 
-class EndToEnd : public ::testing::TestWithParam<Engine> {
+class EndToEnd : public ModuleOnDatabase {
 protected:
   EndToEnd() {
     // The form proposes May; the person exports March.
@@ -68,10 +69,6 @@ protected:
     accumulation(dt(2024, 3, 20), "D", 20);
     module.emplace(db, 2);
     path = dir.filePath(QStringLiteral("interfaz marzo.txt"));
-  }
-  ~EndToEnd() override {
-    module.reset();
-    rtl::setClock({});
   }
 
   void movement(const Variant& date, int cont, int conc, double terc, const char* cuen,
@@ -107,14 +104,6 @@ protected:
       out << s->value(0).toString() + u' ' + s->value(1).toString();
     return out;
   }
-
-  TFrmNmDalvo& form() { return module->form(); }
-  TDtmNmDalvo& dtm() { return module->dtm(); }
-
-  TestDatabase db{GetParam()};
-  std::optional<LoadedModule> module;
-  QTemporaryDir dir;
-  QString path;
 };
 
 TEST_P(EndToEnd, ExportMarchAndMarkItsMovements) {

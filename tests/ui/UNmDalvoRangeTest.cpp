@@ -20,6 +20,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/Engines.h"
 #include "tests/support/LoadedModule.h"
+#include "tests/support/ModuleOnDatabase.h"
 #include "tests/support/PumpProbe.h"
 #include "tests/support/QtTestSupport.h"
 #include "ui/UINFOP50.h"
@@ -38,7 +39,7 @@ const QString kInconsistent =
     QStringLiteral("Inconsistencia en las fechas seleccionadas:") + QChar(13) +
     QStringLiteral("La fecha inicial no puede ser mayor a la fecha final.");
 
-class FormRange : public ::testing::TestWithParam<Engine> {
+class FormRange : public ModuleOnDatabase {
 protected:
   FormRange() {
     rtl::setClock([] { return rtl::encodeDate(2024, 3, 15) + rtl::encodeTime(9, 0, 0, 0); });
@@ -48,18 +49,7 @@ protected:
     for (int day : {1, 2, 3})
       movement(dt(2024, 4, day), QStringLiteral("2505%1").arg(day));
   }
-  ~FormRange() override {
-    module.reset();
-    rtl::setClock({});
-    rtl::formatSettings() = rtl::FormatSettings();
-  }
-
-  void movement(const Variant& date, const QString& account) {
-    db.exec(QStringLiteral("INSERT INTO NM_NCMOV (COD_EMPR, FEC_PROC, TIP_CONT, COD_CONC, "
-                           "COD_CUEN, NAT_TRAN, VAL_TRAN, EST_MOVI) "
-                           "VALUES (1, :F, 'O', 10, :C, 'D', 1, 'P')"),
-            {date, Variant(account)});
-  }
+  ~FormRange() override { rtl::formatSettings() = rtl::FormatSettings(); }
 
   // The form on the screen and active, so keys and the focus reach it as a user's do.
   void load() {
@@ -104,14 +94,6 @@ protected:
       out << s->value(0).toString().trimmed();
     return out;
   }
-
-  TFrmNmDalvo& form() { return module->form(); }
-  TDtmNmDalvo& dtm() { return module->dtm(); }
-
-  TestDatabase db{GetParam()};
-  std::optional<LoadedModule> module;
-  QTemporaryDir dir;
-  QString path;
 };
 
 void sendKey(QWidget* edit, Qt::Key key, const QString& text, Qt::KeyboardModifiers m) {
