@@ -1,10 +1,13 @@
-// Runtime pieces: date-time scale, patterns, parsing in the user's format, variants, wide strings.
+// Runtime pieces: date-time scale, patterns, parsing in the user's format, variants, wide strings,
+// SHA-256.
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Sha256.h"
 #include "platform/rtl/Variant.h"
 #include "platform/rtl/WideString.h"
 
@@ -139,4 +142,26 @@ TEST(WideStrings, CarryTheirByteCountBeforeTheText) {
   sysFreeString(s);
   EXPECT_EQ(fromBstr(nullptr), QString());
   EXPECT_EQ(fromWideZ(nullptr), QString());
+}
+
+// The published vectors, a text fed in uneven pieces against Qt's own implementation, and a
+// result that starts the hasher again.
+TEST(Sha256Hash, GivesTheStandardDigestWhateverThePieces) {
+  Sha256 hash;
+  EXPECT_EQ(Sha256::hex(hash.result()),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  hash.add("abc");
+  EXPECT_EQ(Sha256::hex(hash.result()),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  QByteArray text;
+  for (int i = 0; i < 100000; ++i)
+    text.append(static_cast<char>(i * 31 % 251));
+  for (qsizetype at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 1000 + 1)
+    hash.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
+  EXPECT_EQ(
+      Sha256::hex(hash.result()),
+      QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
+  hash.add("abc");
+  EXPECT_EQ(Sha256::hex(hash.result()),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

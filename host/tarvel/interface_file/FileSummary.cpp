@@ -1,12 +1,12 @@
 #include "host/tarvel/interface_file/FileSummary.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include "host/tarvel/interface_file/InterfaceLayout.h"
 #include "host/tarvel/interface_file/Windows1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Sha256.h"
 
 namespace tarvel {
 
@@ -90,13 +90,13 @@ FileSummary summarizeInterfaceFile(const QString& path) {
 }
 
 FileFingerprint fingerprintInterfaceFile(const QString& path) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  rtl::Sha256 hash;
   FileFingerprint f;
   f.summary = readSummary(path, [&](const QByteArray& bytes) {
-    hash.addData(bytes);
+    hash.add(bytes);
     f.bytes += bytes.size();
   });
-  f.sha256 = QString::fromLatin1(hash.result().toHex());
+  f.sha256 = rtl::Sha256::hex(hash.result());
   return f;
 }
 
