@@ -144,6 +144,8 @@ size_t trailingBlanks(const char16_t* s, size_t n) {
 Padding paddingOf(QStringView s) {
   Padding pad;
   const auto n = static_cast<size_t>(s.size());
+  if (n < kLeastPadding || (s.front() != u' ' && s.back() != u' '))
+    return pad; // most texts: nothing to count
   pad.lead = leadingBlanks(s.utf16(), n);
   pad.trail = trailingBlanks(s.utf16() + pad.lead, n - pad.lead);
   return pad.lead + pad.trail >= kLeastPadding ? pad : Padding{};
@@ -378,9 +380,15 @@ unsigned char* newBlock(std::unique_ptr<unsigned char[]>& data, size_t count, si
   return data.get() + kHeader + width * count;
 }
 
+// Each width is written as a store of its own size: every value of every row has an offset.
 void setOffset(unsigned char* block, size_t column, size_t offset) {
-  const auto offset32 = static_cast<std::uint32_t>(offset);
-  std::memcpy(block + kHeader + block[6] * column, &offset32, block[6]); // the low bytes first
+  if (block[6] == 2) {
+    const auto offset16 = static_cast<std::uint16_t>(offset);
+    std::memcpy(block + kHeader + 2 * column, &offset16, 2);
+  } else {
+    const auto offset32 = static_cast<std::uint32_t>(offset);
+    std::memcpy(block + kHeader + 4 * column, &offset32, 4);
+  }
 }
 
 std::uint32_t readU32(const unsigned char* p) {
