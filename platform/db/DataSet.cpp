@@ -128,9 +128,13 @@ std::vector<Row>& TDataSet::ownRows() {
 bool TDataSet::sameColumns(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {
   if (a.size() != b.size())
     return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name)
+  // A statement's answers name their columns with the same texts: those are equal at once.
+  for (size_t i = 0; i < a.size(); ++i) {
+    const QString& x = a[i].name;
+    const QString& y = b[i].name;
+    if ((x.constData() != y.constData() || x.size() != y.size()) && x != y)
       return false;
+  }
   return true;
 }
 

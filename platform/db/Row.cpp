@@ -84,8 +84,10 @@ struct NarrowText {
   size_t size() const { return lead + length + trail; }
 };
 
-// Reads a one-byte text after its tag; gives where the next value starts.
-const unsigned char* getNarrow(const unsigned char* p, unsigned char tag, NarrowText& text) {
+// Reads a one-byte text after its tag; gives where the next value starts. Inline: a file's
+// every column is read with it.
+[[gnu::always_inline]] inline const unsigned char* getNarrow(const unsigned char* p,
+                                                             unsigned char tag, NarrowText& text) {
   text = NarrowText{};
   if (tag & kPaddedText) {
     p = getLength(p, text.lead);
