@@ -53,6 +53,8 @@ bool latin1Of(std::string_view utf8, size_t from, std::string& out) {
 std::string_view withoutTrailingBlanks(std::string_view text) {
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   size_t n = text.size();
+  if (n == 0 || text.back() != ' ')
+    return text; // a value stored without padding
   for (std::uint64_t word; n >= sizeof word; n -= sizeof word) {
     std::memcpy(&word, text.data() + n - sizeof word, sizeof word);
     if (word != kBlanks)
