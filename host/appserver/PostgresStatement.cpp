@@ -4,7 +4,6 @@
 
 #include "host/appserver/PostgresStatementText.h"
 #include "host/appserver/PostgresTypes.h"
-#include "host/appserver/RowText.h"
 #include "platform/rtl/Exception.h"
 
 namespace appserver {
@@ -108,20 +107,17 @@ rtl::Variant PostgresStatement::value(int index) const {
                        PQgetlength(result_.get(), row_, index));
 }
 
-// A text goes into the row from the server's bytes; any other value as value() gives it.
 void PostgresStatement::appendValue(int index, db::RowBuilder& row) const {
-  const ColumnType type = columns_.at(static_cast<size_t>(index)).type;
-  const bool text =
-      type == ColumnType::FixedText || type == ColumnType::Text || type == ColumnType::Unknown;
-  if (!text || !result_ || row_ < 0 || row_ >= PQntuples(result_.get()) ||
-      PQgetisnull(result_.get(), row_, index)) {
-    row.add(value(index));
+  if (!result_ || row_ < 0 || row_ >= PQntuples(result_.get()))
+    throw rtl::Exception(QStringLiteral("No hay una fila actual"));
+  if (PQgetisnull(result_.get(), row_, index)) {
+    row.addNull();
     return;
   }
-  appendUtf8Text(row,
-                 {PQgetvalue(result_.get(), row_, index),
-                  static_cast<size_t>(PQgetlength(result_.get(), row_, index))},
-                 type == ColumnType::FixedText, latin1_);
+  appendPostgresValue(columns_.at(static_cast<size_t>(index)),
+                      {PQgetvalue(result_.get(), row_, index),
+                       static_cast<size_t>(PQgetlength(result_.get(), row_, index))},
+                      row, scratch_);
 }
 
 long long PostgresStatement::rowsAffected() const {

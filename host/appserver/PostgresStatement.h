@@ -9,6 +9,7 @@
 
 #include "host/appserver/Database.h"
 #include "host/appserver/PostgresConnection.h"
+#include "host/appserver/PostgresTypes.h"
 
 namespace appserver {
 
@@ -43,7 +44,7 @@ private:
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;
   int row_ = -1;
-  mutable std::string latin1_;      // room for a text's characters on their way into a row
+  mutable PostgresScratch scratch_; // kept from value to value while rows are packed
   std::deque<PostgresResult> held_; // rows read for us while another command ran
   bool streaming_ = false;          // a query's rows are being read
   bool lastResult_ = false;         // result_ is the query's last

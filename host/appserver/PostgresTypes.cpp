@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "host/appserver/RowText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -65,31 +66,36 @@ QString chopBlanks(const char* text, int length) {
   return QString::fromUtf8(text, length);
 }
 
-rtl::Variant wholeNumber(const ColumnInfo& column, const char* text, int length) {
+struct WholeNumber {
+  rtl::VarKind kind;
+  std::int64_t value;
+};
+
+WholeNumber wholeNumber(const ColumnInfo& column, const char* text, int length) {
   if (text[0] == 't' || text[0] == 'f') // a Boolean, as the embedded engine gives it: 1 or 0
-    return rtl::Variant::int32(text[0] == 't' ? 1 : 0);
-  long long v = 0;
+    return {rtl::VarKind::Int32, text[0] == 't' ? 1 : 0};
+  std::int64_t v = 0;
   std::from_chars(text, text + length, v);
-  if (column.type == ColumnType::SmallInt)
-    return rtl::Variant::int16(static_cast<std::int16_t>(v)); // the engine's smallint always fits
+  if (column.type == ColumnType::SmallInt) // the engine's smallint always fits
+    return {rtl::VarKind::Int16, static_cast<std::int16_t>(v)};
   // A bigint (a count, a sum) beyond 32 bits is not cut down to a wrong number.
   if (v < INT32_MIN || v > INT32_MAX)
     throw rtl::Exception(QStringLiteral("Valor no válido en la columna %1: '%2' no es un número "
                                         "entero del tamaño de la columna")
                              .arg(column.name, QString::fromUtf8(text, length)));
-  return rtl::Variant::int32(static_cast<std::int32_t>(v));
+  return {rtl::VarKind::Int32, v};
 }
 
 // Independent of the process locale; "NaN" and "Infinity" are read too.
-rtl::Variant realNumber(const char* text, int length) {
+double realNumber(const char* text, int length) {
   double v = 0;
   std::from_chars(text, text + length, v);
-  return rtl::Variant::real(v);
+  return v;
 }
 
-rtl::Variant dateTime(const ColumnInfo& column, const char* text, int length) {
+rtl::TDateTime dateTime(const ColumnInfo& column, const char* text, int length) {
   if (auto v = rtl::fromIsoUtf8({text, static_cast<size_t>(length)}))
-    return rtl::Variant::date(*v);
+    return *v;
   throw rtl::Exception(QStringLiteral("Fecha no válida en la columna %1: %2")
                            .arg(column.name, QString::fromUtf8(text, length)));
 }
@@ -103,12 +109,14 @@ ColumnInfo postgresColumn(const QString& name, unsigned int typeId, int modifier
 rtl::Variant postgresValue(const ColumnInfo& column, const char* text, int length) {
   switch (column.type) {
   case ColumnType::SmallInt:
-  case ColumnType::Integer:
-    return wholeNumber(column, text, length);
+  case ColumnType::Integer: {
+    const WholeNumber n = wholeNumber(column, text, length);
+    return rtl::Variant(n.kind, n.value);
+  }
   case ColumnType::Double:
-    return realNumber(text, length);
+    return rtl::Variant::real(realNumber(text, length));
   case ColumnType::DateTime:
-    return dateTime(column, text, length);
+    return rtl::Variant::date(dateTime(column, text, length));
   case ColumnType::FixedText:
     return rtl::Variant(chopBlanks(text, length));
   case ColumnType::Text:
@@ -116,6 +124,34 @@ rtl::Variant postgresValue(const ColumnInfo& column, const char* text, int lengt
     break;
   }
   return rtl::Variant(QString::fromUtf8(text, length));
+}
+
+void appendPostgresValue(const ColumnInfo& column, std::string_view text, db::RowBuilder& row,
+                         PostgresScratch& scratch) {
+  const auto length = static_cast<int>(text.size());
+  switch (column.type) {
+  case ColumnType::SmallInt:
+  case ColumnType::Integer: {
+    const WholeNumber n = wholeNumber(column, text.data(), length);
+    row.addInteger(n.kind, n.value);
+    return;
+  }
+  case ColumnType::Double:
+    row.addFloat(rtl::VarKind::Double, realNumber(text.data(), length));
+    return;
+  case ColumnType::DateTime:
+    if (text.empty() || text != scratch.lastDateText) {
+      scratch.lastDate = dateTime(column, text.data(), length);
+      scratch.lastDateText.assign(text);
+    }
+    row.addFloat(rtl::VarKind::Date, scratch.lastDate);
+    return;
+  case ColumnType::FixedText:
+  case ColumnType::Text:
+  case ColumnType::Unknown:
+    break;
+  }
+  appendUtf8Text(row, text, column.type == ColumnType::FixedText, scratch.latin1);
 }
 
 std::optional<QByteArray> postgresParameter(const rtl::Variant& v) {

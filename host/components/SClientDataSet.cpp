@@ -59,10 +59,20 @@ QString SClientDataSet::SQLText() const {
   return text;
 }
 
-db::DataPacket SClientDataSet::OpenCursor() {
+void SClientDataSet::checkRequest() const {
   if (!RemoteServer)
     throw rtl::Exception(QStringLiteral("%1: Falta la conexión remota").arg(Name()));
   if (ProviderName.isEmpty())
     throw rtl::Exception(QStringLiteral("%1: Falta el nombre del proveedor").arg(Name()));
+}
+
+// Within a snapshot the answer may be one kept in memory, opened without a copy.
+std::shared_ptr<const db::DataPacket> SClientDataSet::OpenSharedCursor() {
+  checkRequest();
+  return RemoteServer->SharedRecords(ProviderName, commandText_, parsedParams());
+}
+
+db::DataPacket SClientDataSet::OpenCursor() {
+  checkRequest();
   return RemoteServer->GetRecords(ProviderName, commandText_, parsedParams());
 }

@@ -36,8 +36,10 @@ public:
 
 protected:
   db::DataPacket OpenCursor() override;
+  std::shared_ptr<const db::DataPacket> OpenSharedCursor() override;
 
 private:
+  void checkRequest() const;
   // The parameters of the statement as it stands, read from it when first asked for.
   db::TParams& parsedParams() const;
 

@@ -88,9 +88,17 @@ bool SDCOMConnection::InSnapshot() const {
 
 db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QString& commandText,
                                            const db::TParams& params) {
+  if (const auto shared = SharedRecords(provider, commandText, params))
+    return *shared;
+  return Server().GetRecords(provider, commandText, params);
+}
+
+std::shared_ptr<const db::DataPacket> SDCOMConnection::SharedRecords(const QString& provider,
+                                                                     const QString& commandText,
+                                                                     const db::TParams& params) {
   appserver::AppServer& server = Server();
   if (!server.InSnapshot())
-    return server.GetRecords(provider, commandText, params);
+    return nullptr;
   Statement& statement = statementOf(provider, commandText);
   writeParamsKey(key_, params);
   // Looked up without a copy of its bytes; only a key that is kept is copied.
@@ -98,7 +106,8 @@ db::DataPacket SDCOMConnection::GetRecords(const QString& provider, const QStrin
   const auto known = statement.answers.constFind(key);
   if (known != statement.answers.constEnd())
     return *known;
-  db::DataPacket packet = server.GetRecords(provider, commandText, params);
+  auto packet =
+      std::make_shared<const db::DataPacket>(server.GetRecords(provider, commandText, params));
   // An answer is kept once its request comes a second time: many requests come only once in a
   // run (the module keeps what it makes of them), and keeping those would cost more memory than
   // the repeated ones save.

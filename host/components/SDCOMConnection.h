@@ -42,6 +42,10 @@ public:
   // a request already answered in it is answered again from memory, without the server.
   db::DataPacket GetRecords(const QString& provider, const QString& commandText,
                             const db::TParams& params);
+  // The same within a snapshot, as a packet a kept answer shares with every request for it;
+  // null outside one.
+  std::shared_ptr<const db::DataPacket>
+  SharedRecords(const QString& provider, const QString& commandText, const db::TParams& params);
 
   // One consistent view of the server's data for every request until it ends (see
   // ReadSnapshot). Remote methods that write fail meanwhile.
@@ -54,7 +58,7 @@ private:
   // and the parameters answered once.
   struct Statement {
     QString provider, commandText;
-    QHash<QByteArray, db::DataPacket> answers;
+    QHash<QByteArray, std::shared_ptr<const db::DataPacket>> answers;
     QSet<size_t> askedOnce;
   };
   Statement& statementOf(const QString& provider, const QString& commandText);

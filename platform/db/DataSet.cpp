@@ -43,7 +43,10 @@ TField& TDataSet::FieldByName(const QString& name) {
 void TDataSet::Open() {
   if (Active())
     return;
-  BindPacket(OpenCursor());
+  if (std::shared_ptr<const DataPacket> shared = OpenSharedCursor())
+    BindShared(std::move(shared));
+  else
+    BindPacket(OpenCursor());
   state_ = DataSetState::Browse;
   ApplyFilter();
   First();
@@ -63,44 +66,75 @@ void TDataSet::Close() {
     AfterClose(*this);
 }
 
-// Matches the packet's columns to the persistent fields by name; without persistent fields
-// the packet's columns become the fields.
 void TDataSet::BindPacket(DataPacket packet) {
+  shared_.reset();
+  if (bindColumns(packet.fields))
+    rows_ = std::move(packet.rows);
+  else
+    rows_ = selectRows(packet.rows);
+}
+
+void TDataSet::BindShared(std::shared_ptr<const DataPacket> packet) {
+  if (bindColumns(packet->fields)) {
+    rows_.clear();
+    shared_ = std::move(packet);
+  } else {
+    shared_.reset();
+    rows_ = selectRows(packet->rows);
+  }
+}
+
+// Matches the packet's columns to the persistent fields by name; without persistent fields
+// the packet's columns become the fields. True when the packet's rows serve as they are.
+bool TDataSet::bindColumns(const std::vector<FieldDef>& columns) {
   if (!persistentFields_) {
     fields_.clear();
     fieldIndex_.clear();
     locateNames_.clear();
-    for (auto& def : packet.fields) {
+    for (const auto& def : columns) {
       indexField(def.name, static_cast<int>(fields_.size()));
       fields_.push_back(std::make_unique<TField>(*this, def, static_cast<int>(fields_.size())));
     }
-    rows_ = std::move(packet.rows);
-    return;
+    return true;
   }
-  if (boundSource_.size() != fields_.size() || !sameColumns(packet.fields, boundColumns_)) {
-    boundSource_ = packetSources(packet.fields);
-    boundColumns_ = packet.fields;
+  if (boundSource_.size() != fields_.size() || !sameColumns(columns, boundColumns_)) {
+    boundSource_ = packetSources(columns);
+    boundColumns_ = columns;
   }
-  bool sameOrder = packet.fields.size() == fields_.size();
+  bool sameOrder = columns.size() == fields_.size();
   for (size_t f = 0; f < boundSource_.size(); ++f)
     sameOrder = sameOrder && boundSource_[f] == static_cast<int>(f);
-  if (sameOrder) {
-    rows_ = std::move(packet.rows);
-    return;
+  return sameOrder;
+}
+
+std::vector<Row> TDataSet::selectRows(const std::vector<Row>& rows) const {
+  std::vector<Row> selected;
+  selected.reserve(rows.size());
+  for (const Row& in : rows)
+    selected.push_back(in.select(boundSource_));
+  return selected;
+}
+
+// Before a change the shared rows become the dataset's own.
+std::vector<Row>& TDataSet::ownRows() {
+  if (shared_) {
+    rows_ = shared_->rows;
+    shared_.reset();
   }
-  rows_.clear();
-  rows_.reserve(packet.rows.size());
-  for (const Row& in : packet.rows)
-    rows_.push_back(in.select(boundSource_));
+  return rows_;
 }
 
 // A remote dataset gets the same columns on every opening: they are matched once.
 bool TDataSet::sameColumns(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {
   if (a.size() != b.size())
     return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name)
+  // A statement's answers name their columns with the same texts: those are equal at once.
+  for (size_t i = 0; i < a.size(); ++i) {
+    const QString& x = a[i].name;
+    const QString& y = b[i].name;
+    if ((x.constData() != y.constData() || x.size() != y.size()) && x != y)
       return false;
+  }
   return true;
 }
 
@@ -119,7 +153,7 @@ std::vector<int> TDataSet::packetSources(const std::vector<FieldDef>& columns) c
 }
 
 int TDataSet::visibleCount() const {
-  return static_cast<int>(filtering_ ? visible_.size() : rows_.size());
+  return static_cast<int>(filtering_ ? visible_.size() : rows().size());
 }
 
 size_t TDataSet::rowIndex(int pos) const {
@@ -145,13 +179,13 @@ rtl::Variant TDataSet::CurrentValue(int column) const {
     return insert_.at(column);
   if (!Active() || IsEmpty())
     return rtl::Variant::null();
-  return rows_[rowIndex(cursor_)].at(column);
+  return rows()[rowIndex(cursor_)].at(column);
 }
 
 bool TDataSet::AppendCurrentText(int column, QString& out) const {
   if (state_ == DataSetState::Insert || !Active() || IsEmpty())
     return false;
-  return rows_[rowIndex(cursor_)].appendText(column, out);
+  return rows()[rowIndex(cursor_)].appendText(column, out);
 }
 
 bool TDataSet::CopyCurrentColumns(const std::vector<int>& widths, char* out) const {
@@ -160,7 +194,7 @@ bool TDataSet::CopyCurrentColumns(const std::vector<int>& widths, char* out) con
   for (const auto& field : fields_)
     if (field->DataType() == FieldType::Date || field->DataType() == FieldType::DateTime)
       return false;
-  return rows_[rowIndex(cursor_)].copyLatin1Columns(widths, out);
+  return rows()[rowIndex(cursor_)].copyLatin1Columns(widths, out);
 }
 
 void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
@@ -170,7 +204,7 @@ void TDataSet::SetCurrentValue(int column, rtl::Variant value) {
   }
   if (!Active() || IsEmpty())
     throw rtl::Exception(QStringLiteral("%1: No hay un registro actual").arg(name_));
-  rows_[rowIndex(cursor_)].set(column, value);
+  ownRows()[rowIndex(cursor_)].set(column, value);
 }
 
 void TDataSet::SetCurrentText(int column, QStringView text) {
@@ -201,7 +235,7 @@ bool TDataSet::Locate(const QString& fieldNames, const rtl::Variant& values) {
   if (many && (values.kind() != rtl::VarKind::Array || values.items().size() != columns.size()))
     throw rtl::Exception(QStringLiteral("%1: Número de valores incorrecto para Locate").arg(name_));
   for (int pos = 0; pos < visibleCount(); ++pos) {
-    const Row& row = rows_[rowIndex(pos)];
+    const Row& row = rows()[rowIndex(pos)];
     bool match = true;
     for (size_t i = 0; i < columns.size() && match; ++i)
       match = row.equals(columns[i], many ? values.items()[i] : values);
@@ -241,8 +275,9 @@ void TDataSet::ApplyFilter() {
   if (!filtering_)
     return;
   const int column = FieldByName(filterExpr_->field).Index();
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].equals(column, filterExpr_->value))
+  const std::vector<Row>& all = rows();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].equals(column, filterExpr_->value))
       visible_.push_back(i);
 }
 
@@ -272,7 +307,7 @@ void TDataSet::AppendRow() {
 void TDataSet::PostRow() {
   if (state_ != DataSetState::Insert)
     return;
-  rows_.push_back(insert_.build());
+  ownRows().push_back(insert_.build());
   state_ = DataSetState::Browse;
   ApplyFilter();
   cursor_ = visibleCount() - 1;
@@ -287,6 +322,7 @@ void TDataSet::CancelRow() {
 
 void TDataSet::ClearRows() {
   CancelRow();
+  shared_.reset();
   rows_.clear();
   visible_.clear();
   cursor_ = 0;

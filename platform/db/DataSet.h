@@ -85,24 +85,32 @@ public:
   // (Row::copyLatin1Columns), when no field is a date; false otherwise.
   bool CopyCurrentColumns(const std::vector<int>& widths, char* out) const;
   // A visible row by position, without moving the cursor (for grids).
-  const Row& RowAt(int pos) const { return rows_[rowIndex(pos)]; }
+  const Row& RowAt(int pos) const { return rows()[rowIndex(pos)]; }
 
 protected:
   // Gives the rows on opening; an exception leaves the dataset closed.
   virtual DataPacket OpenCursor() = 0;
+  // A packet that others hold too (an answer kept in memory), asked for first: its rows are read
+  // where they lie and copied only when the dataset changes them. Null: OpenCursor gives them.
+  virtual std::shared_ptr<const DataPacket> OpenSharedCursor() { return nullptr; }
   virtual void CloseCursor() {}
   // In-memory datasets add rows.
   void AppendRow();
   void PostRow();
   void CancelRow();
   void ClearRows();
-  std::vector<Row>& Rows() { return rows_; }
+  std::vector<Row>& Rows() { return ownRows(); }
   void SetActiveWithoutRows(); // an in-memory dataset created with its fields
   void NotifyChanged();
 
 private:
   void indexField(const QString& name, int index);
   void BindPacket(DataPacket packet);
+  void BindShared(std::shared_ptr<const DataPacket> packet);
+  bool bindColumns(const std::vector<FieldDef>& columns);
+  std::vector<Row> selectRows(const std::vector<Row>& rows) const;
+  const std::vector<Row>& rows() const { return shared_ ? shared_->rows : rows_; }
+  std::vector<Row>& ownRows();
   static bool sameColumns(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b);
   std::vector<int> packetSources(const std::vector<FieldDef>& columns) const;
   const std::vector<int>& locateColumns(const QString& fieldNames);
@@ -119,8 +127,9 @@ private:
   QString locateNames_; // the last Locate's field list, and its columns
   std::vector<int> locateColumns_;
   std::vector<Row> rows_;
-  RowDraft insert_;             // the record being inserted
-  std::vector<size_t> visible_; // row indices passing the filter, when filtering
+  std::shared_ptr<const DataPacket> shared_; // while set, the rows are its rows, not rows_
+  RowDraft insert_;                          // the record being inserted
+  std::vector<size_t> visible_;              // row indices passing the filter, when filtering
   bool filtering_ = false;
   int cursor_ = 0;
   bool eof_ = true;

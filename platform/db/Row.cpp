@@ -84,8 +84,10 @@ struct NarrowText {
   size_t size() const { return lead + length + trail; }
 };
 
-// Reads a one-byte text after its tag; gives where the next value starts.
-const unsigned char* getNarrow(const unsigned char* p, unsigned char tag, NarrowText& text) {
+// Reads a one-byte text after its tag; gives where the next value starts. Inline: a file's
+// every column is read with it.
+[[gnu::always_inline]] inline const unsigned char* getNarrow(const unsigned char* p,
+                                                             unsigned char tag, NarrowText& text) {
   text = NarrowText{};
   if (tag & kPaddedText) {
     p = getLength(p, text.lead);
@@ -144,6 +146,8 @@ size_t trailingBlanks(const char16_t* s, size_t n) {
 Padding paddingOf(QStringView s) {
   Padding pad;
   const auto n = static_cast<size_t>(s.size());
+  if (n < kLeastPadding || (s.front() != u' ' && s.back() != u' '))
+    return pad; // most texts: nothing to count
   pad.lead = leadingBlanks(s.utf16(), n);
   pad.trail = trailingBlanks(s.utf16() + pad.lead, n - pad.lead);
   return pad.lead + pad.trail >= kLeastPadding ? pad : Padding{};
@@ -299,7 +303,9 @@ void appendNarrow(const NarrowText& text, QString& out) {
   std::fill_n(p + text.lead + text.length, text.trail, u' ');
 }
 
-const unsigned char* unpack(const unsigned char* p, Variant& out) {
+// The value after p, made where the caller keeps it (no variant assigned on the way); p moves to
+// where the next value starts.
+Variant unpack(const unsigned char*& p) {
   const unsigned char tag = *p++;
   const VarKind kind = kindOf(tag);
   if (rtl::isIntegerKind(kind)) {
@@ -310,8 +316,8 @@ const unsigned char* unpack(const unsigned char* p, Variant& out) {
     value = unused
                 ? static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << unused) >> unused
                 : value; // sign-extended from its stored width
-    out = Variant(kind, value);
-    return p + bytes;
+    p += bytes;
+    return Variant(kind, value);
   }
   switch (kind) {
   case VarKind::Single:
@@ -320,43 +326,39 @@ const unsigned char* unpack(const unsigned char* p, Variant& out) {
   case VarKind::Date: {
     double value;
     std::memcpy(&value, p, sizeof value);
-    out = Variant(kind, value);
-    return p + sizeof value;
+    p += sizeof value;
+    return Variant(kind, value);
   }
   case VarKind::Boolean:
-    out = Variant(*p != 0);
-    return p + 1;
+    return Variant(*p++ != 0);
   case VarKind::String: {
     if (tag & kWideText) {
       size_t n;
       p = getLength(p, n);
       QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
       std::memcpy(s.data(), p, 2 * n);
-      out = Variant(s);
-      return p + 2 * n;
+      p += 2 * n;
+      return Variant(std::move(s));
     }
     NarrowText text;
     p = getNarrow(p, tag, text);
     QString s;
     appendNarrow(text, s);
-    out = Variant(s);
-    return p;
+    return Variant(std::move(s));
   }
   case VarKind::Array: {
     size_t n;
     p = getLength(p, n);
-    rtl::VariantArray items(n);
-    for (Variant& item : items)
-      p = unpack(p, item);
-    out = Variant(std::move(items));
-    return p;
+    rtl::VariantArray items;
+    items.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      items.push_back(unpack(p));
+    return Variant(std::move(items));
   }
   case VarKind::Null:
-    out = Variant::null();
-    return p;
+    return Variant::null();
   default:
-    out = Variant();
-    return p;
+    return Variant();
   }
 }
 
@@ -378,9 +380,15 @@ unsigned char* newBlock(std::unique_ptr<unsigned char[]>& data, size_t count, si
   return data.get() + kHeader + width * count;
 }
 
+// Each width is written as a store of its own size: every value of every row has an offset.
 void setOffset(unsigned char* block, size_t column, size_t offset) {
-  const auto offset32 = static_cast<std::uint32_t>(offset);
-  std::memcpy(block + kHeader + block[6] * column, &offset32, block[6]); // the low bytes first
+  if (block[6] == 2) {
+    const auto offset16 = static_cast<std::uint16_t>(offset);
+    std::memcpy(block + kHeader + 2 * column, &offset16, 2);
+  } else {
+    const auto offset32 = static_cast<std::uint32_t>(offset);
+    std::memcpy(block + kHeader + 4 * column, &offset32, 4);
+  }
 }
 
 std::uint32_t readU32(const unsigned char* p) {
@@ -467,10 +475,7 @@ const unsigned char* Row::entry(int column) const {
 
 rtl::Variant Row::at(int column) const {
   const unsigned char* p = entry(column);
-  Variant value = Variant::null();
-  if (p)
-    unpack(p, value);
-  return value;
+  return p ? unpack(p) : Variant::null();
 }
 
 bool Row::appendText(int column, QString& out) const {
@@ -652,10 +657,10 @@ rtl::Variant RowDraft::at(int column) const {
   if (column < 0 || column >= columns_)
     return Variant::null();
   const Packed& packed = values_[static_cast<size_t>(column)];
-  Variant value;
-  if (packed.size)
-    unpack(packed.bytes.get(), value);
-  return value;
+  if (!packed.size)
+    return Variant();
+  const unsigned char* p = packed.bytes.get();
+  return unpack(p);
 }
 
 Row RowDraft::build() const {

@@ -1,6 +1,8 @@
 // The dataset layer: fields by name, cursor, Locate, filter, in-memory append and post.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Exception.h"
 
@@ -169,6 +171,42 @@ TEST(PacketColumns, FieldsAndLocateFollowTheColumnsOfEachOpening) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("A")).AsString(), QStringLiteral("a4")) << declared;
     EXPECT_FALSE(ds.Locate(QStringLiteral("B"), Variant("a3"))) << declared;
     ds.Close();
+  }
+}
+
+// A dataset opened on a packet others hold too (an answer kept in memory) reads its rows where
+// they lie; a change it makes is its own and never reaches the packet or the next opening.
+class SharedPacketDataSet : public db::TDataSet {
+public:
+  using TDataSet::TDataSet;
+  std::shared_ptr<const db::DataPacket> kept;
+
+protected:
+  db::DataPacket OpenCursor() override { return {}; }
+  std::shared_ptr<const db::DataPacket> OpenSharedCursor() override { return kept; }
+};
+
+TEST(PacketColumns, AChangeToASharedPacketsRowStaysWithTheDataSet) {
+  for (bool declaredInAnotherOrder : {false, true}) {
+    SharedPacketDataSet ds(QStringLiteral("Compartido"));
+    if (declaredInAnotherOrder) {
+      ds.AddField({QStringLiteral("B"), FieldType::String, 10, false, {}});
+      ds.AddField({QStringLiteral("A"), FieldType::String, 10, false, {}});
+    }
+    ds.kept = std::make_shared<const db::DataPacket>(
+        packet({"A", "B"}, {{Variant("a1"), Variant("b1")}, {Variant("a2"), Variant("b2")}}));
+    ds.Open();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("A"), Variant("a2")));
+    ds.FieldByName(QStringLiteral("B")).SetAsString(QStringLiteral("cambiado"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("B"), Variant("cambiado")));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.Close();
+
+    EXPECT_EQ(ds.kept->rows[1].at(1), Variant("b2")) << declaredInAnotherOrder;
+    ds.Open();
+    EXPECT_FALSE(ds.Locate(QStringLiteral("B"), Variant("cambiado"))) << declaredInAnotherOrder;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("A"), Variant("a2")));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("B")).AsString(), QStringLiteral("b2"));
   }
 }
 
