@@ -1,6 +1,7 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -267,14 +268,13 @@ const QString& typedText(TDtmNmDalvo& dtm, RecordField f, const QString& typed, 
           .arg(value, QLatin1String(column), movementText(m.fecProc, m.codCuen, m.codTerc)));
 }
 
-QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, std::optional<double> value,
-                     RecordField column) {
+QString columnAmount(const Movement& m, std::optional<double> value, RecordField column) {
   if (!value)
     refuseValue(m, QStringLiteral("vacío"), recordFieldName(column));
-  const std::optional<QString> text = amountTextWithin(*value, widthOf(column));
+  std::optional<QString> text = amountColumnText(*value, widthOf(column));
   if (!text)
     refuseValue(m, QString::number(*value, 'f', 2), recordFieldName(column));
-  return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), widthOf(column));
+  return std::move(*text);
 }
 
 // A third party that is no number (NaN, infinite: PostgreSQL stores them) has no code to write.
@@ -284,11 +284,11 @@ void checkThirdParty(const Movement& m) {
 }
 
 // A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
-QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m, const char* nature,
+QString natureAmount(const QString& blank, const Movement& m, const char* nature,
                      RecordField column) {
   if (m.natTran != QLatin1String(nature))
     return blank;
-  return columnAmount(dtm, m, m.valTran, column);
+  return columnAmount(m, m.valTran, column);
 }
 
 bool isWithholdingConcept(const Withholding& w, const Movement& m) {
@@ -322,7 +322,7 @@ QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& 
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
   openAccumulations(dtm, m);
-  const auto amount = [&] { return columnAmount(dtm, m, m.valBase, ValBase); };
+  const auto amount = [&] { return columnAmount(m, m.valBase, ValBase); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
     return amount();
@@ -361,6 +361,17 @@ QString description(TDtmNmDalvo& dtm, const Movement& m) {
   return m.obsErva;
 }
 
+// "Registro No: 5 / 120", made in one piece: it changes with every movement.
+QString itemName(int movement, const QString& ofTotal) {
+  const QLatin1String prefix("Registro No: ");
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, movement).ptr;
+  QString name;
+  name.reserve(prefix.size() + (end - digits) + ofTotal.size());
+  name.append(prefix).append(QLatin1String(digits, end)).append(ofTotal);
+  return name;
+}
+
 } // namespace
 
 void TDtmNmDalvo::LLenarCDS() {
@@ -392,8 +403,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
-  form_->Progreso().NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
-                                     run.ofTotal);
+  form_->Progreso().NombreItemActual(itemName(movement, run.ofTotal));
   CdsPlano.Append();
 
   const auto left = [this](const QString& value, int width) {
@@ -444,8 +454,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(FecTasa, run.blankOf(FecTasa));
   run.set(ValDebi, run.blankOf(ValDebi));
   run.set(ValCred, run.blankOf(ValCred));
-  run.set(ValDebl, natureAmount(*this, run.blankOf(ValDebl), m, "D", ValDebl));
-  run.set(ValCrel, natureAmount(*this, run.blankOf(ValCrel), m, "C", ValCrel));
+  run.set(ValDebl, natureAmount(run.blankOf(ValDebl), m, "D", ValDebl));
+  run.set(ValCrel, natureAmount(run.blankOf(ValCrel), m, "C", ValCrel));
 
   AbrirConsulta(*QryNmConce, {companyCode(), m.codConc});
   AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
@@ -457,7 +467,10 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
-  run.set(ObsErva, left(run.observation, widthOf(ObsErva)));
+  // Brought to its column in place, as FormatoCampo would ("I", " "): the text is kept for the
+  // next record.
+  run.observation.resize(widthOf(ObsErva), u' ');
+  run.set(ObsErva, run.observation);
   run.set(ConTabi, run.conTabi);
 
   form_->Progreso().ItemActualTerminado();

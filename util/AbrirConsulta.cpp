@@ -67,7 +67,7 @@ void asignarPorClase(db::TParam& parametro, const rtl::Variant& valor) {
   }
 }
 
-void asignarValores(db::TParams& parametros, const std::vector<rtl::Variant>& valores) {
+void asignarValores(db::TParams& parametros, std::span<const rtl::Variant> valores) {
   for (size_t i = 0; i < valores.size(); ++i) {
     const rtl::Variant& valor = valores[i];
     if (valor.isEmptyOrNull())
@@ -90,7 +90,7 @@ void exigirEntradasAsignadas(const SClientDataSet& consulta) {
 
 } // namespace
 
-void AbrirConsulta(SClientDataSet& pQrConsulta, const std::vector<rtl::Variant>& pVaValores) {
+void AbrirConsulta(SClientDataSet& pQrConsulta, std::span<const rtl::Variant> pVaValores) {
   if (!pQrConsulta.Active() || !ParametrosIguales(pQrConsulta, pVaValores)) {
     pQrConsulta.Close();
     asignarValores(pQrConsulta.Params(), pVaValores);
