@@ -1,4 +1,5 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -185,13 +186,42 @@ struct Withholding {
 
 } // namespace
 
+// The parameters of the account's base-indicator query, found by name once: it is opened for
+// every movement.
+struct TDtmNmDalvo::BaseIndicatorParams {
+  explicit BaseIndicatorParams(db::TParams& p)
+      : company(p.ParamByName(QStringLiteral("PSMCOD_EMPR"))),
+        chart(p.ParamByName(QStringLiteral("PSMCOD_CONT"))),
+        account(p.ParamByName(QStringLiteral("PSTCOD_CUEN"))),
+        subaccounts{&p.ParamByName(QStringLiteral("PSTSUB_CUE1")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE2")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE3")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE4")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE5"))} {}
+
+  void open(SClientDataSet& query, int chartCode, const QString& accountCode,
+            std::array<const QString*, 5> subaccountCodes) const {
+    query.Close();
+    company.SetAsInteger(vcl::Application().Tag());
+    chart.SetAsInteger(chartCode);
+    account.SetAsString(accountCode);
+    for (size_t i = 0; i < subaccounts.size(); ++i)
+      subaccounts[i]->SetAsString(*subaccountCodes[i]);
+    query.Open();
+  }
+
+  db::TParam &company, &chart, &account;
+  std::array<db::TParam*, 5> subaccounts;
+};
+
 // What a run finds once instead of for every movement: the fields by name, the texts that are
 // the same in every record, and the texts already made from a date or a code.
 struct TDtmNmDalvo::RecordRun {
   RecordRun(TDtmNmDalvo& dtm, int total)
       : movement(*dtm.QryNmNcmov), ofTotal(QStringLiteral(" / ") + QString::number(total)),
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
-                                          QStringLiteral(" "), widthOf(ValBase))) {
+                                          QStringLiteral(" "), widthOf(ValBase))),
+        baseIndicator(dtm.QryNcmco->Params()) {
     for (int i = 0; i < kRecordFields; ++i)
       record[static_cast<size_t>(i)] =
           &fieldOf(dtm.CdsPlano, recordFieldName(static_cast<RecordField>(i)));
@@ -213,6 +243,7 @@ struct TDtmNmDalvo::RecordRun {
   QString ofTotal; // " / " and the count of movements, the end of every item's name
   Movement current;
   Withholding withholding;
+  BaseIndicatorParams baseIndicator;
   std::array<db::TField*, kRecordFields> record{};
 
   // FormatoCampo of " " and of an empty text at the record's widths, by width.
@@ -388,6 +419,8 @@ void TDtmNmDalvo::LLenarCDS() {
   // Every record from one view of the data: a set-up changed during the run cannot give half
   // the records one name and half another.
   ReadSnapshot snapshot(form_->Conexion());
+  baseIndicator_ = &run.baseIndicator;
+  const auto unbind = qScopeGuard([this] { baseIndicator_ = nullptr; });
   int movement = 0;
   while (!QryNmNcmov->Eof() && progress.ContinuarProceso()) {
     buildRecord(run, ++movement);
@@ -533,15 +566,10 @@ void TDtmNmDalvo::ConsultarNmncmco(int pSmCodCont, const QString& pStCodCuen,
                                    const QString& pStSubCue1, const QString& pStSubCue2,
                                    const QString& pStSubCue3, const QString& pStSubCue4,
                                    const QString& pStSubCue5) {
-  QryNcmco->Close();
-  db::TParams& p = QryNcmco->Params();
-  p.ParamByName(QStringLiteral("PSMCOD_EMPR")).SetAsInteger(vcl::Application().Tag());
-  p.ParamByName(QStringLiteral("PSMCOD_CONT")).SetAsInteger(pSmCodCont);
-  p.ParamByName(QStringLiteral("PSTCOD_CUEN")).SetAsString(pStCodCuen);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE1")).SetAsString(pStSubCue1);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE2")).SetAsString(pStSubCue2);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE3")).SetAsString(pStSubCue3);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE4")).SetAsString(pStSubCue4);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE5")).SetAsString(pStSubCue5);
-  QryNcmco->Open();
+  const std::array<const QString*, 5> subaccounts{&pStSubCue1, &pStSubCue2, &pStSubCue3,
+                                                  &pStSubCue4, &pStSubCue5};
+  if (baseIndicator_)
+    baseIndicator_->open(*QryNcmco, pSmCodCont, pStCodCuen, subaccounts);
+  else
+    BaseIndicatorParams(QryNcmco->Params()).open(*QryNcmco, pSmCodCont, pStCodCuen, subaccounts);
 }
