@@ -169,17 +169,34 @@ struct ColumnText {
   bool cut = false;
 };
 
+// A code of the company's set-up, read when first asked and kept: the form opens the set-up
+// before the run, and nothing moves or reopens it while the records are built.
+class SetupCode {
+public:
+  explicit SetupCode(db::TField& field) : field_(field) {}
+  int get() {
+    if (!value_)
+      value_ = field_.AsInteger();
+    return *value_;
+  }
+
+private:
+  db::TField& field_;
+  std::optional<int> value_;
+};
+
 // The company's withholding concepts and the movement account's base indicator, and the two
 // texts of a base that is not an amount.
 struct Withholding {
   Withholding(TDtmNmDalvo& dtm, QString markText)
-      : codRemi(fieldOf(*dtm.QryNmParco, "COD_REMI")),
-        codRete(fieldOf(*dtm.QryNmParco, "cod_rete")),
-        codRtfi(fieldOf(*dtm.QryNmParco, "cod_rtfi")),
-        codRtbo(fieldOf(*dtm.QryNmPadef, "COD_RTBO")),
-        codRtpl(fieldOf(*dtm.QryNmParco, "cod_rtpl")), manBase(fieldOf(*dtm.QryNcmco, "MAN_BASE")),
-        mark(std::move(markText)) {}
-  db::TField &codRemi, &codRete, &codRtfi, &codRtbo, &codRtpl, &manBase;
+      : codes{SetupCode(fieldOf(*dtm.QryNmParco, "COD_REMI")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rete")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rtfi")),
+              SetupCode(fieldOf(*dtm.QryNmPadef, "COD_RTBO")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rtpl"))},
+        manBase(fieldOf(*dtm.QryNcmco, "MAN_BASE")), mark(std::move(markText)) {}
+  std::array<SetupCode, 5> codes; // COD_REMI, cod_rete, cod_rtfi, COD_RTBO, cod_rtpl
+  db::TField& manBase;
   QString mark;
   QString blank = QString(widthOf(ValBase), u' ');
 };
@@ -322,11 +339,10 @@ QString natureAmount(const QString& blank, const Movement& m, const char* nature
   return columnAmount(m, m.valTran, column);
 }
 
-bool isWithholdingConcept(const Withholding& w, const Movement& m) {
-  const int code = m.codConcNumber;
-  return code == w.codRemi.AsInteger() || code == w.codRete.AsInteger() ||
-         code == w.codRtfi.AsInteger() || code == w.codRtbo.AsInteger() ||
-         code == w.codRtpl.AsInteger();
+// The codes are compared in order, each read only when the ones before it differ.
+bool isWithholdingConcept(Withholding& w, const Movement& m) {
+  return std::any_of(w.codes.begin(), w.codes.end(),
+                     [&m](SetupCode& code) { return code.get() == m.codConcNumber; });
 }
 
 // The employee's accumulations of the concept, newest first, over the range the movements were
@@ -347,7 +363,7 @@ void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
   acumu.Open();
 }
 
-QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& m) {
+QString withholdingBase(TDtmNmDalvo& dtm, Withholding& w, const Movement& m) {
   if (!isWithholdingConcept(w, m))
     return w.blank;
   if (!dtm.gBoBasRete)
