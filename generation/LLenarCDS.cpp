@@ -276,7 +276,8 @@ struct TDtmNmDalvo::RecordRun {
   TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
-  QString observation; // the description and period of the record being built
+  QHash<qint64, QString> conceptNames; // the names the concept lookup found, by code
+  QString observation;                 // the description and period of the record being built
 
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
@@ -388,11 +389,35 @@ rtl::Variant accountValues(const Movement& m) {
                                         rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
 }
 
+// The concept's name as the lookup just opened for the movement finds it; nothing when it has no
+// row of the concept.
+std::optional<QString> conceptName(TDtmNmDalvo& dtm, const Movement& m) {
+  if (!dtm.QryNmConce->Locate(QStringLiteral("COD_CONC"), m.codConc))
+    return std::nullopt;
+  return dtm.QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
+}
+
+// A concept's name found once for the run, by its code: within the run's snapshot a code always
+// finds the same row, the only one of the concept. A code that finds none is looked up again.
+std::optional<QString> knownConceptName(TDtmNmDalvo& dtm, QHash<qint64, QString>& names,
+                                        const Movement& m) {
+  if (!m.codConc.isInteger())
+    return conceptName(dtm, m);
+  const qint64 code = m.codConc.toInt64();
+  if (const auto known = names.constFind(code); known != names.constEnd())
+    return *known;
+  std::optional<QString> name = conceptName(dtm, m);
+  if (name)
+    names.insert(code, *name);
+  return name;
+}
+
 // Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
-QString description(TDtmNmDalvo& dtm, const Movement& m) {
+QString description(TDtmNmDalvo& dtm, QHash<qint64, QString>& conceptNames, const Movement& m) {
   const QString& kind = m.tipCont;
-  if (kind == QLatin1String("N") && dtm.QryNmConce->Locate(QStringLiteral("COD_CONC"), m.codConc))
-    return dtm.QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
+  if (kind == QLatin1String("N"))
+    if (std::optional<QString> name = knownConceptName(dtm, conceptNames, m))
+      return std::move(*name);
   if (kind == QLatin1String("S") &&
       dtm.QryNmNcmco->Locate(
           QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
@@ -512,7 +537,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
-  run.observation.append(rtl::trimBlanks(description(*this, m)));
+  run.observation.append(rtl::trimBlanks(description(*this, run.conceptNames, m)));
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
