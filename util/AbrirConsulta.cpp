@@ -14,7 +14,11 @@ using rtl::VarKind;
 bool asignarPorTipo(db::TParam& parametro, const rtl::Variant& valor) {
   switch (parametro.DataType()) {
   case FieldType::String:
-    parametro.SetAsString(valor.toString());
+    // A text is taken as it is, with no text made of it first.
+    if (const QString* texto = valor.text())
+      parametro.SetAsString(*texto);
+    else
+      parametro.SetAsString(valor.toString());
     return true;
   case FieldType::SmallInt:
     parametro.SetAsSmallInt(static_cast<std::int16_t>(valor.toInt64()));
