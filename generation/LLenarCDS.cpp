@@ -201,6 +201,11 @@ struct Withholding {
   QString blank = QString(widthOf(ValBase), u' ');
 };
 
+// The names the lookups found for the run's concept, provision and parafiscal codes.
+struct FoundNames {
+  QHash<qint64, QString> concepts, provisions, parafiscals;
+};
+
 } // namespace
 
 // The parameters of the account's base-indicator query, found by name once: it is opened for
@@ -276,8 +281,8 @@ struct TDtmNmDalvo::RecordRun {
   TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
-  QHash<qint64, QString> conceptNames; // the names the concept lookup found, by code
-  QString observation;                 // the description and period of the record being built
+  FoundNames names;
+  QString observation; // the description and period of the record being built
 
   void set(RecordField f, const QString& text) {
     record[static_cast<size_t>(f)]->SetAsString(text);
@@ -389,48 +394,64 @@ rtl::Variant accountValues(const Movement& m) {
                                         rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
 }
 
-// The concept's name as the lookup just opened for the movement finds it; nothing when it has no
-// row of the concept.
-std::optional<QString> conceptName(TDtmNmDalvo& dtm, const Movement& m) {
-  if (!dtm.QryNmConce->Locate(QStringLiteral("COD_CONC"), m.codConc))
+// The field of the row a lookup has just found; nothing when it found none.
+std::optional<QString> foundName(db::TDataSet& lookup, bool located, const char* field) {
+  if (!located)
     return std::nullopt;
-  return dtm.QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
+  return fieldOf(lookup, field).AsString();
 }
 
-// A concept's name found once for the run, by its code: within the run's snapshot a code always
-// finds the same row, the only one of the concept. A code that finds none is looked up again.
-std::optional<QString> knownConceptName(TDtmNmDalvo& dtm, QHash<qint64, QString>& names,
-                                        const Movement& m) {
-  if (!m.codConc.isInteger())
-    return conceptName(dtm, m);
-  const qint64 code = m.codConc.toInt64();
-  if (const auto known = names.constFind(code); known != names.constEnd())
+// A name found by a lookup once for the run, by the movement's code: within the run's snapshot a
+// code always finds the same row. A code that finds none is looked up again.
+template <typename Find>
+std::optional<QString> nameOnce(QHash<qint64, QString>& names, const rtl::Variant& code,
+                                Find find) {
+  if (!code.isInteger())
+    return find();
+  const qint64 key = code.toInt64();
+  if (const auto known = names.constFind(key); known != names.constEnd())
     return *known;
-  std::optional<QString> name = conceptName(dtm, m);
+  std::optional<QString> name = find();
   if (name)
-    names.insert(code, *name);
+    names.insert(key, *name);
   return name;
 }
 
+// A provision's or a parafiscal's name, with the text that comes before it.
+std::optional<QString> benefitName(TDtmNmDalvo& dtm, const Movement& m) {
+  SClientDataSet& benefits = *dtm.QryNmBepro;
+  const bool located =
+      benefits.Locate(QStringLiteral("IND_PROV;COD_PROV"),
+                      rtl::Variant(rtl::VariantArray{rtl::Variant(m.tipCont), m.codConc}));
+  const std::optional<QString> name = foundName(benefits, located, "NOM_PROV");
+  if (!name)
+    return std::nullopt;
+  return (m.tipCont == QLatin1String("P") ? QStringLiteral("PROVISIONES ")
+                                          : QStringLiteral("PARAFISCALES ")) +
+         *name;
+}
+
 // Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
-QString description(TDtmNmDalvo& dtm, QHash<qint64, QString>& conceptNames, const Movement& m) {
+QString description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
   const QString& kind = m.tipCont;
+  std::optional<QString> text;
   if (kind == QLatin1String("N"))
-    if (std::optional<QString> name = knownConceptName(dtm, conceptNames, m))
-      return std::move(*name);
-  if (kind == QLatin1String("S") &&
-      dtm.QryNmNcmco->Locate(
-          QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
-          accountValues(m)))
-    return QStringLiteral("SEGURIDAD SOCIAL ") +
+    text = nameOnce(names.concepts, m.codConc, [&] {
+      SClientDataSet& concepts = *dtm.QryNmConce;
+      return foundName(concepts, concepts.Locate(QStringLiteral("COD_CONC"), m.codConc),
+                       "NOM_CONC");
+    });
+  else if (kind == QLatin1String("S") &&
+           dtm.QryNmNcmco->Locate(
+               QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
+               accountValues(m)))
+    text = QStringLiteral("SEGURIDAD SOCIAL ") +
            dtm.QryNmNcmco->FieldByName(QStringLiteral("NOM_CUEN")).AsString();
-  if ((kind == QLatin1String("P") || kind == QLatin1String("A")) &&
-      dtm.QryNmBepro->Locate(QStringLiteral("IND_PROV;COD_PROV"),
-                             rtl::Variant(rtl::VariantArray{rtl::Variant(kind), m.codConc})))
-    return (kind == QLatin1String("P") ? QStringLiteral("PROVISIONES ")
-                                       : QStringLiteral("PARAFISCALES ")) +
-           dtm.QryNmBepro->FieldByName(QStringLiteral("NOM_PROV")).AsString();
-  return m.obsErva;
+  else if (kind == QLatin1String("P"))
+    text = nameOnce(names.provisions, m.codConc, [&] { return benefitName(dtm, m); });
+  else if (kind == QLatin1String("A"))
+    text = nameOnce(names.parafiscals, m.codConc, [&] { return benefitName(dtm, m); });
+  return text ? std::move(*text) : m.obsErva;
 }
 
 // "Registro No: 5 / 120", made in one piece: it changes with every movement.
@@ -537,7 +558,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
-  run.observation.append(rtl::trimBlanks(description(*this, run.conceptNames, m)));
+  run.observation.append(rtl::trimBlanks(description(*this, run.names, m)));
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
