@@ -204,6 +204,7 @@ struct Withholding {
 // The names the lookups found for the run's concept, provision and parafiscal codes.
 struct FoundNames {
   QHash<qint64, QString> concepts, provisions, parafiscals;
+  QHash<QString, QString> accounts; // by the account and its subaccounts
 };
 
 } // namespace
@@ -431,6 +432,29 @@ std::optional<QString> benefitName(TDtmNmDalvo& dtm, const Movement& m) {
          *name;
 }
 
+// The account's name, with the text that comes before it, found once for the run by the account
+// and its subaccounts, as the names by code are.
+std::optional<QString> socialSecurityName(TDtmNmDalvo& dtm, QHash<QString, QString>& names,
+                                          const Movement& m) {
+  // Each part led by its length, so that no two lists of codes make the same key.
+  QString key;
+  const auto part = [&key](const QString& code) {
+    key.append(QChar(static_cast<char16_t>(code.size()))).append(code);
+  };
+  part(m.codCuen);
+  for (const QString& sub : m.subCue)
+    part(sub);
+  if (const auto known = names.constFind(key); known != names.constEnd())
+    return *known;
+  SClientDataSet& accounts = *dtm.QryNmNcmco;
+  const bool located = accounts.Locate(
+      QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"), accountValues(m));
+  const std::optional<QString> name = foundName(accounts, located, "NOM_CUEN");
+  if (!name)
+    return std::nullopt;
+  return *names.insert(key, QStringLiteral("SEGURIDAD SOCIAL ") + *name);
+}
+
 // Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
 QString description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
   const QString& kind = m.tipCont;
@@ -441,12 +465,8 @@ QString description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
       return foundName(concepts, concepts.Locate(QStringLiteral("COD_CONC"), m.codConc),
                        "NOM_CONC");
     });
-  else if (kind == QLatin1String("S") &&
-           dtm.QryNmNcmco->Locate(
-               QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
-               accountValues(m)))
-    text = QStringLiteral("SEGURIDAD SOCIAL ") +
-           dtm.QryNmNcmco->FieldByName(QStringLiteral("NOM_CUEN")).AsString();
+  else if (kind == QLatin1String("S"))
+    text = socialSecurityName(dtm, names.accounts, m);
   else if (kind == QLatin1String("P"))
     text = nameOnce(names.provisions, m.codConc, [&] { return benefitName(dtm, m); });
   else if (kind == QLatin1String("A"))
