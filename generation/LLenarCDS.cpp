@@ -108,7 +108,13 @@ struct Movement {
     text(natTran, f.natTran);
     valBase = amountOf(f.valBase, "VAL_BASE");
     valTran = amountOf(f.valTran, "VAL_TRAN");
+  }
+
+  // The movement's own text, read only for a line that carries it: most lines carry a name
+  // found by a lookup instead.
+  const QString& observation(const MovementFields& f) {
     text(obsErva, f.obsErva);
+    return obsErva;
   }
 
   rtl::TDateTime fecProc = 0;
@@ -121,9 +127,10 @@ struct Movement {
   std::array<QString, 5> subCue;
   QString natTran;
   std::optional<double> valBase, valTran; // nothing for NULL
-  QString obsErva;
 
 private:
+  QString obsErva;
+
   // Nothing for NULL; a value that is no number stops the run, naming it and the movement
   // read so far.
   std::optional<double> amountOf(const db::TField& field, const char* column) const {
@@ -455,8 +462,9 @@ std::optional<QString> socialSecurityName(TDtmNmDalvo& dtm, QHash<QString, QStri
   return *names.insert(key, QStringLiteral("SEGURIDAD SOCIAL ") + *name);
 }
 
-// Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
-QString description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
+// Exactly one lookup, chosen by the kind of accounting line; nothing when it finds no name, and
+// the line then carries the movement's own text.
+std::optional<QString> description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
   const QString& kind = m.tipCont;
   std::optional<QString> text;
   if (kind == QLatin1String("N"))
@@ -471,7 +479,7 @@ QString description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
     text = nameOnce(names.provisions, m.codConc, [&] { return benefitName(dtm, m); });
   else if (kind == QLatin1String("A"))
     text = nameOnce(names.parafiscals, m.codConc, [&] { return benefitName(dtm, m); });
-  return text ? std::move(*text) : m.obsErva;
+  return text;
 }
 
 // "Registro No: 5 / 120", made in one piece: it changes with every movement.
@@ -578,7 +586,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
-  run.observation.append(rtl::trimBlanks(description(*this, run.names, m)));
+  const std::optional<QString> name = description(*this, run.names, m);
+  run.observation.append(rtl::trimBlanks(name ? *name : run.current.observation(run.movement)));
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
