@@ -19,6 +19,9 @@ constexpr double kLargestAmount = 9007199254740992.0 / 100;
 // whose text would be no amount or not the amount stored.
 std::optional<QString> amountTextWithin(double value, int width);
 
+// The same text with blanks before it up to the width, as the amount's column holds it.
+std::optional<QString> amountColumnText(double value, int width);
+
 // What an amount column holds for a movement: a number, NULL, or a value that reads as none.
 struct AmountValue {
   enum class Kind { Number, Empty, Unreadable } kind = Kind::Empty;

@@ -70,6 +70,8 @@ private:
   void MarcarGenerados(int records);
 
   struct RecordRun; // what one record build finds once (LLenarCDS.cpp)
+  struct BaseIndicatorParams;
+  const BaseIndicatorParams* baseIndicator_ = nullptr; // found once for the run in progress
   // The support document a movement's first subaccounts name, and its dates, as their columns
   // take them.
   struct SupportDocument {

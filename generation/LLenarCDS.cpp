@@ -1,6 +1,8 @@
 // The record builder: every pending movement becomes one interface record of CdsPlano.
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -106,7 +108,13 @@ struct Movement {
     text(natTran, f.natTran);
     valBase = amountOf(f.valBase, "VAL_BASE");
     valTran = amountOf(f.valTran, "VAL_TRAN");
+  }
+
+  // The movement's own text, read only for a line that carries it: most lines carry a name
+  // found by a lookup instead.
+  const QString& observation(const MovementFields& f) {
     text(obsErva, f.obsErva);
+    return obsErva;
   }
 
   rtl::TDateTime fecProc = 0;
@@ -119,9 +127,10 @@ struct Movement {
   std::array<QString, 5> subCue;
   QString natTran;
   std::optional<double> valBase, valTran; // nothing for NULL
-  QString obsErva;
 
 private:
+  QString obsErva;
+
   // Nothing for NULL; a value that is no number stops the run, naming it and the movement
   // read so far.
   std::optional<double> amountOf(const db::TField& field, const char* column) const {
@@ -167,22 +176,73 @@ struct ColumnText {
   bool cut = false;
 };
 
+// A code of the company's set-up, read when first asked and kept: the form opens the set-up
+// before the run, and nothing moves or reopens it while the records are built.
+class SetupCode {
+public:
+  explicit SetupCode(db::TField& field) : field_(field) {}
+  int get() {
+    if (!value_)
+      value_ = field_.AsInteger();
+    return *value_;
+  }
+
+private:
+  db::TField& field_;
+  std::optional<int> value_;
+};
+
 // The company's withholding concepts and the movement account's base indicator, and the two
 // texts of a base that is not an amount.
 struct Withholding {
   Withholding(TDtmNmDalvo& dtm, QString markText)
-      : codRemi(fieldOf(*dtm.QryNmParco, "COD_REMI")),
-        codRete(fieldOf(*dtm.QryNmParco, "cod_rete")),
-        codRtfi(fieldOf(*dtm.QryNmParco, "cod_rtfi")),
-        codRtbo(fieldOf(*dtm.QryNmPadef, "COD_RTBO")),
-        codRtpl(fieldOf(*dtm.QryNmParco, "cod_rtpl")), manBase(fieldOf(*dtm.QryNcmco, "MAN_BASE")),
-        mark(std::move(markText)) {}
-  db::TField &codRemi, &codRete, &codRtfi, &codRtbo, &codRtpl, &manBase;
+      : codes{SetupCode(fieldOf(*dtm.QryNmParco, "COD_REMI")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rete")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rtfi")),
+              SetupCode(fieldOf(*dtm.QryNmPadef, "COD_RTBO")),
+              SetupCode(fieldOf(*dtm.QryNmParco, "cod_rtpl"))},
+        manBase(fieldOf(*dtm.QryNcmco, "MAN_BASE")), mark(std::move(markText)) {}
+  std::array<SetupCode, 5> codes; // COD_REMI, cod_rete, cod_rtfi, COD_RTBO, cod_rtpl
+  db::TField& manBase;
   QString mark;
   QString blank = QString(widthOf(ValBase), u' ');
 };
 
+// The names the lookups found for the run's concept, provision and parafiscal codes.
+struct FoundNames {
+  QHash<qint64, QString> concepts, provisions, parafiscals;
+  QHash<QString, QString> accounts; // by the account and its subaccounts
+};
+
 } // namespace
+
+// The parameters of the account's base-indicator query, found by name once: it is opened for
+// every movement.
+struct TDtmNmDalvo::BaseIndicatorParams {
+  explicit BaseIndicatorParams(db::TParams& p)
+      : company(p.ParamByName(QStringLiteral("PSMCOD_EMPR"))),
+        chart(p.ParamByName(QStringLiteral("PSMCOD_CONT"))),
+        account(p.ParamByName(QStringLiteral("PSTCOD_CUEN"))),
+        subaccounts{&p.ParamByName(QStringLiteral("PSTSUB_CUE1")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE2")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE3")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE4")),
+                    &p.ParamByName(QStringLiteral("PSTSUB_CUE5"))} {}
+
+  void open(SClientDataSet& query, int chartCode, const QString& accountCode,
+            std::array<const QString*, 5> subaccountCodes) const {
+    query.Close();
+    company.SetAsInteger(vcl::Application().Tag());
+    chart.SetAsInteger(chartCode);
+    account.SetAsString(accountCode);
+    for (size_t i = 0; i < subaccounts.size(); ++i)
+      subaccounts[i]->SetAsString(*subaccountCodes[i]);
+    query.Open();
+  }
+
+  db::TParam &company, &chart, &account;
+  std::array<db::TParam*, 5> subaccounts;
+};
 
 // What a run finds once instead of for every movement: the fields by name, the texts that are
 // the same in every record, and the texts already made from a date or a code.
@@ -190,7 +250,8 @@ struct TDtmNmDalvo::RecordRun {
   RecordRun(TDtmNmDalvo& dtm, int total)
       : movement(*dtm.QryNmNcmov), ofTotal(QStringLiteral(" / ") + QString::number(total)),
         withholding(dtm, dtm.FormatoCampo(QStringLiteral("1"), QStringLiteral("D"),
-                                          QStringLiteral(" "), widthOf(ValBase))) {
+                                          QStringLiteral(" "), widthOf(ValBase))),
+        baseIndicator(dtm.QryNcmco->Params()) {
     for (int i = 0; i < kRecordFields; ++i)
       record[static_cast<size_t>(i)] =
           &fieldOf(dtm.CdsPlano, recordFieldName(static_cast<RecordField>(i)));
@@ -212,6 +273,7 @@ struct TDtmNmDalvo::RecordRun {
   QString ofTotal; // " / " and the count of movements, the end of every item's name
   Movement current;
   Withholding withholding;
+  BaseIndicatorParams baseIndicator;
   std::array<db::TField*, kRecordFields> record{};
 
   // FormatoCampo of " " and of an empty text at the record's widths, by width.
@@ -227,6 +289,7 @@ struct TDtmNmDalvo::RecordRun {
   TextCache<double, ColumnText> thirdParties;
   // The account and profit-centre columns by value: a run has few of them.
   TextCache<QString> accounts, profitCentres;
+  FoundNames names;
   QString observation; // the description and period of the record being built
 
   void set(RecordField f, const QString& text) {
@@ -267,14 +330,13 @@ const QString& typedText(TDtmNmDalvo& dtm, RecordField f, const QString& typed, 
           .arg(value, QLatin1String(column), movementText(m.fecProc, m.codCuen, m.codTerc)));
 }
 
-QString columnAmount(TDtmNmDalvo& dtm, const Movement& m, std::optional<double> value,
-                     RecordField column) {
+QString columnAmount(const Movement& m, std::optional<double> value, RecordField column) {
   if (!value)
     refuseValue(m, QStringLiteral("vacío"), recordFieldName(column));
-  const std::optional<QString> text = amountTextWithin(*value, widthOf(column));
+  std::optional<QString> text = amountColumnText(*value, widthOf(column));
   if (!text)
     refuseValue(m, QString::number(*value, 'f', 2), recordFieldName(column));
-  return dtm.FormatoCampo(*text, QStringLiteral("D"), QStringLiteral(" "), widthOf(column));
+  return std::move(*text);
 }
 
 // A third party that is no number (NaN, infinite: PostgreSQL stores them) has no code to write.
@@ -284,18 +346,17 @@ void checkThirdParty(const Movement& m) {
 }
 
 // A debit carries its amount in the debit column and blanks in the credit one, and the reverse.
-QString natureAmount(TDtmNmDalvo& dtm, const QString& blank, const Movement& m, const char* nature,
+QString natureAmount(const QString& blank, const Movement& m, const char* nature,
                      RecordField column) {
   if (m.natTran != QLatin1String(nature))
     return blank;
-  return columnAmount(dtm, m, m.valTran, column);
+  return columnAmount(m, m.valTran, column);
 }
 
-bool isWithholdingConcept(const Withholding& w, const Movement& m) {
-  const int code = m.codConcNumber;
-  return code == w.codRemi.AsInteger() || code == w.codRete.AsInteger() ||
-         code == w.codRtfi.AsInteger() || code == w.codRtbo.AsInteger() ||
-         code == w.codRtpl.AsInteger();
+// The codes are compared in order, each read only when the ones before it differ.
+bool isWithholdingConcept(Withholding& w, const Movement& m) {
+  return std::any_of(w.codes.begin(), w.codes.end(),
+                     [&m](SetupCode& code) { return code.get() == m.codConcNumber; });
 }
 
 // The employee's accumulations of the concept, newest first, over the range the movements were
@@ -316,13 +377,13 @@ void openAccumulations(TDtmNmDalvo& dtm, const Movement& m) {
   acumu.Open();
 }
 
-QString withholdingBase(TDtmNmDalvo& dtm, const Withholding& w, const Movement& m) {
+QString withholdingBase(TDtmNmDalvo& dtm, Withholding& w, const Movement& m) {
   if (!isWithholdingConcept(w, m))
     return w.blank;
   if (!dtm.gBoBasRete)
     return w.manBase.AsString() == QLatin1String("S") ? w.mark : w.blank;
   openAccumulations(dtm, m);
-  const auto amount = [&] { return columnAmount(dtm, m, m.valBase, ValBase); };
+  const auto amount = [&] { return columnAmount(m, m.valBase, ValBase); };
   SClientDataSet& acumu = *dtm.QryNmAcumu;
   if (acumu.RecordCount() < 2)
     return amount();
@@ -341,24 +402,95 @@ rtl::Variant accountValues(const Movement& m) {
                                         rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
 }
 
-// Exactly one lookup, chosen by the kind of accounting line; the movement's own text otherwise.
-QString description(TDtmNmDalvo& dtm, const Movement& m) {
+// The field of the row a lookup has just found; nothing when it found none.
+std::optional<QString> foundName(db::TDataSet& lookup, bool located, const char* field) {
+  if (!located)
+    return std::nullopt;
+  return fieldOf(lookup, field).AsString();
+}
+
+// A name found by a lookup once for the run, by the movement's code: within the run's snapshot a
+// code always finds the same row. A code that finds none is looked up again.
+template <typename Find>
+std::optional<QString> nameOnce(QHash<qint64, QString>& names, const rtl::Variant& code,
+                                Find find) {
+  if (!code.isInteger())
+    return find();
+  const qint64 key = code.toInt64();
+  if (const auto known = names.constFind(key); known != names.constEnd())
+    return *known;
+  std::optional<QString> name = find();
+  if (name)
+    names.insert(key, *name);
+  return name;
+}
+
+// A provision's or a parafiscal's name, with the text that comes before it.
+std::optional<QString> benefitName(TDtmNmDalvo& dtm, const Movement& m) {
+  SClientDataSet& benefits = *dtm.QryNmBepro;
+  const bool located =
+      benefits.Locate(QStringLiteral("IND_PROV;COD_PROV"),
+                      rtl::Variant(rtl::VariantArray{rtl::Variant(m.tipCont), m.codConc}));
+  const std::optional<QString> name = foundName(benefits, located, "NOM_PROV");
+  if (!name)
+    return std::nullopt;
+  return (m.tipCont == QLatin1String("P") ? QStringLiteral("PROVISIONES ")
+                                          : QStringLiteral("PARAFISCALES ")) +
+         *name;
+}
+
+// The account's name, with the text that comes before it, found once for the run by the account
+// and its subaccounts, as the names by code are.
+std::optional<QString> socialSecurityName(TDtmNmDalvo& dtm, QHash<QString, QString>& names,
+                                          const Movement& m) {
+  // Each part led by its length, so that no two lists of codes make the same key.
+  QString key;
+  const auto part = [&key](const QString& code) {
+    key.append(QChar(static_cast<char16_t>(code.size()))).append(code);
+  };
+  part(m.codCuen);
+  for (const QString& sub : m.subCue)
+    part(sub);
+  if (const auto known = names.constFind(key); known != names.constEnd())
+    return *known;
+  SClientDataSet& accounts = *dtm.QryNmNcmco;
+  const bool located = accounts.Locate(
+      QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"), accountValues(m));
+  const std::optional<QString> name = foundName(accounts, located, "NOM_CUEN");
+  if (!name)
+    return std::nullopt;
+  return *names.insert(key, QStringLiteral("SEGURIDAD SOCIAL ") + *name);
+}
+
+// Exactly one lookup, chosen by the kind of accounting line; nothing when it finds no name, and
+// the line then carries the movement's own text.
+std::optional<QString> description(TDtmNmDalvo& dtm, FoundNames& names, const Movement& m) {
   const QString& kind = m.tipCont;
-  if (kind == QLatin1String("N") && dtm.QryNmConce->Locate(QStringLiteral("COD_CONC"), m.codConc))
-    return dtm.QryNmConce->FieldByName(QStringLiteral("NOM_CONC")).AsString();
-  if (kind == QLatin1String("S") &&
-      dtm.QryNmNcmco->Locate(
-          QStringLiteral("COD_CUEN;SUB_CUE1;SUB_CUE2;SUB_CUE3;SUB_CUE4;SUB_CUE5;"),
-          accountValues(m)))
-    return QStringLiteral("SEGURIDAD SOCIAL ") +
-           dtm.QryNmNcmco->FieldByName(QStringLiteral("NOM_CUEN")).AsString();
-  if ((kind == QLatin1String("P") || kind == QLatin1String("A")) &&
-      dtm.QryNmBepro->Locate(QStringLiteral("IND_PROV;COD_PROV"),
-                             rtl::Variant(rtl::VariantArray{rtl::Variant(kind), m.codConc})))
-    return (kind == QLatin1String("P") ? QStringLiteral("PROVISIONES ")
-                                       : QStringLiteral("PARAFISCALES ")) +
-           dtm.QryNmBepro->FieldByName(QStringLiteral("NOM_PROV")).AsString();
-  return m.obsErva;
+  std::optional<QString> text;
+  if (kind == QLatin1String("N"))
+    text = nameOnce(names.concepts, m.codConc, [&] {
+      SClientDataSet& concepts = *dtm.QryNmConce;
+      return foundName(concepts, concepts.Locate(QStringLiteral("COD_CONC"), m.codConc),
+                       "NOM_CONC");
+    });
+  else if (kind == QLatin1String("S"))
+    text = socialSecurityName(dtm, names.accounts, m);
+  else if (kind == QLatin1String("P"))
+    text = nameOnce(names.provisions, m.codConc, [&] { return benefitName(dtm, m); });
+  else if (kind == QLatin1String("A"))
+    text = nameOnce(names.parafiscals, m.codConc, [&] { return benefitName(dtm, m); });
+  return text;
+}
+
+// "Registro No: 5 / 120", made in one piece: it changes with every movement.
+QString itemName(int movement, const QString& ofTotal) {
+  const QLatin1String prefix("Registro No: ");
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, movement).ptr;
+  QString name;
+  name.reserve(prefix.size() + (end - digits) + ofTotal.size());
+  name.append(prefix).append(QLatin1String(digits, end)).append(ofTotal);
+  return name;
 }
 
 } // namespace
@@ -377,6 +509,8 @@ void TDtmNmDalvo::LLenarCDS() {
   // Every record from one view of the data: a set-up changed during the run cannot give half
   // the records one name and half another.
   ReadSnapshot snapshot(form_->Conexion());
+  baseIndicator_ = &run.baseIndicator;
+  const auto unbind = qScopeGuard([this] { baseIndicator_ = nullptr; });
   int movement = 0;
   while (!QryNmNcmov->Eof() && progress.ContinuarProceso()) {
     buildRecord(run, ++movement);
@@ -392,8 +526,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const Movement& m = run.current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
-  form_->Progreso().NombreItemActual(QStringLiteral("Registro No: ") + QString::number(movement) +
-                                     run.ofTotal);
+  form_->Progreso().NombreItemActual(itemName(movement, run.ofTotal));
   CdsPlano.Append();
 
   const auto left = [this](const QString& value, int width) {
@@ -444,8 +577,8 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   run.set(FecTasa, run.blankOf(FecTasa));
   run.set(ValDebi, run.blankOf(ValDebi));
   run.set(ValCred, run.blankOf(ValCred));
-  run.set(ValDebl, natureAmount(*this, run.blankOf(ValDebl), m, "D", ValDebl));
-  run.set(ValCrel, natureAmount(*this, run.blankOf(ValCrel), m, "C", ValCrel));
+  run.set(ValDebl, natureAmount(run.blankOf(ValDebl), m, "D", ValDebl));
+  run.set(ValCrel, natureAmount(run.blankOf(ValCrel), m, "C", ValCrel));
 
   AbrirConsulta(*QryNmConce, {companyCode(), m.codConc});
   AbrirConsulta(*QryNmNcmco, {companyCode(), rtl::Variant(m.codCuen), rtl::Variant(m.subCue[0]),
@@ -453,11 +586,15 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
                               rtl::Variant(m.subCue[3]), rtl::Variant(m.subCue[4])});
   const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
-  run.observation.append(rtl::trimBlanks(description(*this, m)));
+  const std::optional<QString> name = description(*this, run.names, m);
+  run.observation.append(rtl::trimBlanks(name ? *name : run.current.observation(run.movement)));
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));
-  run.set(ObsErva, left(run.observation, widthOf(ObsErva)));
+  // Brought to its column in place, as FormatoCampo would ("I", " "): the text is kept for the
+  // next record.
+  run.observation.resize(widthOf(ObsErva), u' ');
+  run.set(ObsErva, run.observation);
   run.set(ConTabi, run.conTabi);
 
   form_->Progreso().ItemActualTerminado();
@@ -520,15 +657,10 @@ void TDtmNmDalvo::ConsultarNmncmco(int pSmCodCont, const QString& pStCodCuen,
                                    const QString& pStSubCue1, const QString& pStSubCue2,
                                    const QString& pStSubCue3, const QString& pStSubCue4,
                                    const QString& pStSubCue5) {
-  QryNcmco->Close();
-  db::TParams& p = QryNcmco->Params();
-  p.ParamByName(QStringLiteral("PSMCOD_EMPR")).SetAsInteger(vcl::Application().Tag());
-  p.ParamByName(QStringLiteral("PSMCOD_CONT")).SetAsInteger(pSmCodCont);
-  p.ParamByName(QStringLiteral("PSTCOD_CUEN")).SetAsString(pStCodCuen);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE1")).SetAsString(pStSubCue1);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE2")).SetAsString(pStSubCue2);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE3")).SetAsString(pStSubCue3);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE4")).SetAsString(pStSubCue4);
-  p.ParamByName(QStringLiteral("PSTSUB_CUE5")).SetAsString(pStSubCue5);
-  QryNcmco->Open();
+  const std::array<const QString*, 5> subaccounts{&pStSubCue1, &pStSubCue2, &pStSubCue3,
+                                                  &pStSubCue4, &pStSubCue5};
+  if (baseIndicator_)
+    baseIndicator_->open(*QryNcmco, pSmCodCont, pStCodCuen, subaccounts);
+  else
+    BaseIndicatorParams(QryNcmco->Params()).open(*QryNcmco, pSmCodCont, pStCodCuen, subaccounts);
 }

@@ -530,10 +530,12 @@ void TFrmNmDalvo::endRun() {
     FrmInfoP50 = nullptr;
   }
   db::TDataSet& movements = *DtmNmDalvo->QryNmNcmov;
-  movements.EnableControls();
   running_ = false;
   criteria_->Unlock();
+  // Closed while the grid is still held, so that the grid and its totals are brought up to date
+  // once, with the list closed, and do not first walk every movement again.
   movements.Close();
+  movements.EnableControls();
   if (const std::function<void()> afterRun = std::exchange(afterRun_, nullptr))
     afterRun();
 }

@@ -14,7 +14,11 @@ using rtl::VarKind;
 bool asignarPorTipo(db::TParam& parametro, const rtl::Variant& valor) {
   switch (parametro.DataType()) {
   case FieldType::String:
-    parametro.SetAsString(valor.toString());
+    // A text is taken as it is, with no text made of it first.
+    if (const QString* texto = valor.text())
+      parametro.SetAsString(*texto);
+    else
+      parametro.SetAsString(valor.toString());
     return true;
   case FieldType::SmallInt:
     parametro.SetAsSmallInt(static_cast<std::int16_t>(valor.toInt64()));
@@ -67,7 +71,7 @@ void asignarPorClase(db::TParam& parametro, const rtl::Variant& valor) {
   }
 }
 
-void asignarValores(db::TParams& parametros, const std::vector<rtl::Variant>& valores) {
+void asignarValores(db::TParams& parametros, std::span<const rtl::Variant> valores) {
   for (size_t i = 0; i < valores.size(); ++i) {
     const rtl::Variant& valor = valores[i];
     if (valor.isEmptyOrNull())
@@ -90,7 +94,7 @@ void exigirEntradasAsignadas(const SClientDataSet& consulta) {
 
 } // namespace
 
-void AbrirConsulta(SClientDataSet& pQrConsulta, const std::vector<rtl::Variant>& pVaValores) {
+void AbrirConsulta(SClientDataSet& pQrConsulta, std::span<const rtl::Variant> pVaValores) {
   if (!pQrConsulta.Active() || !ParametrosIguales(pQrConsulta, pVaValores)) {
     pQrConsulta.Close();
     asignarValores(pQrConsulta.Params(), pVaValores);

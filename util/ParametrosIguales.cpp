@@ -1,7 +1,7 @@
 #include "util/ParametrosIguales.h"
 
 bool ParametrosIguales(const SClientDataSet& pQrConsulta,
-                       const std::vector<rtl::Variant>& pVaValores) {
+                       std::span<const rtl::Variant> pVaValores) {
   if (pVaValores.empty())
     return false;
   for (size_t i = 0; i < pVaValores.size(); ++i) {

@@ -857,6 +857,46 @@ TEST_F(LLenarCDSTest, DueDatesAreNotKeptFromAnEarlierRun) {
   EXPECT_EQ(field(0, "FEC_VENC"), QStringLiteral("11/03/2024"));
 }
 
+// A run finds each concept, provision, parafiscal and account name once, and reads the
+// withholding concepts once: a set-up changed between two runs is seen by the second, and within
+// a run every movement of a code gets the name the first one found.
+TEST_F(LLenarCDSTest, NamesAndWithholdingConceptsAreNotKeptFromAnEarlierRun) {
+  const Mov provision{.day = 4, .cont = 4, .tip = "P", .conc = 5, .cuen = "26100501"};
+  const Mov parafiscal{.day = 4, .tip = "A", .conc = 6};
+  const Mov account{.day = 4, .cont = 2, .tip = "S", .conc = 70, .cuen = "23700501"};
+  const Mov withholding{.day = 4, .cont = 7, .conc = 71, .cuen = "23650501"};
+  for (const Mov& m : {provision, parafiscal, account, withholding, provision, account})
+    movement(m);
+  const auto expectRun = [&](const char* provisionName, const char* parafiscalName,
+                             const char* accountName, const char* concept71, const char* base71) {
+    const auto obs = [](const QString& text) { return text.leftJustified(64); };
+    for (int record : {0, 4})
+      EXPECT_EQ(field(record, "OBS_ERVA"), obs(QString::fromUtf8(provisionName) + " 2024-03"));
+    EXPECT_EQ(field(1, "OBS_ERVA"), obs(QString::fromUtf8(parafiscalName) + " 2024-03"));
+    for (int record : {2, 5})
+      EXPECT_EQ(field(record, "OBS_ERVA"), obs(QString::fromUtf8(accountName) + " 2024-03"));
+    EXPECT_EQ(field(3, "OBS_ERVA"), obs(QString::fromUtf8(concept71) + " 2024-03"));
+    EXPECT_EQ(field(3, "VAL_BASE"), QString::fromLatin1(base71));
+  };
+  conceptName(1, 71, "RETENCION");
+  run(false);
+  expectRun("PROVISIONES PROVISIÓN DE CESANTÍAS", "PARAFISCALES ICBF",
+            "SEGURIDAD SOCIAL APORTES A EPS", "RETENCION", kMark);
+
+  db.exec(QStringLiteral("UPDATE NM_BEPRO SET NOM_PROV = NOM_PROV || ' 2' WHERE COD_EMPR = 1"));
+  db.exec(QStringLiteral("UPDATE NM_NCMCO SET NOM_CUEN = 'APORTES A SALUD' WHERE COD_EMPR = 1 "
+                         "AND COD_CUEN = '23700501'"));
+  db.exec(QStringLiteral("UPDATE NM_CONCE SET NOM_CONC = 'RETENCION EN LA FUENTE' WHERE "
+                         "COD_EMPR = 1 AND COD_CONC = 71"));
+  db.exec(QStringLiteral("UPDATE NM_PARCO SET cod_rete = 79 WHERE cod_empr = 1"));
+  for (SClientDataSet* q : {dtm().QryNmParco, dtm().QryNmBepro, dtm().QryNmPadef})
+    q->Close(); // as a change of company reopens them
+  module->openCompanyParameters();
+  run(false);
+  expectRun("PROVISIONES PROVISIÓN DE CESANTÍAS 2", "PARAFISCALES ICBF 2",
+            "SEGURIDAD SOCIAL APORTES A SALUD", "RETENCION EN LA FUENTE", kB17);
+}
+
 // An error ends the build at once: the two records posted before stay, the third is not posted,
 // and the window is not finalised.
 struct ErrorCase {
