@@ -72,9 +72,7 @@ rtl::Variant TDtmNmDalvo::ComprobacionMovimientos(int records) const {
   db::RowDigest digest;
   const int columns = QryNmNcmov->FieldCount();
   for (int r = 0; r < records; ++r) {
-    const db::Row& row = QryNmNcmov->RowAt(r);
-    for (int c = 0; c < columns; ++c)
-      digest.addValue(row.at(c));
+    QryNmNcmov->RowAt(r).addToDigest(digest, columns);
     digest.endRow();
   }
   rtl::VariantArray check{rtl::Variant(digest.text())};

@@ -3,6 +3,7 @@
 // of the same rows, on both engines, over demo movements.
 // Usage: bench_update_check [movements]
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,14 +47,20 @@ void run(Engine engine, int movements) {
       QStringLiteral("DtsPNmNcmov"),
       QStringLiteral("SELECT %1 FROM NM_NCMOV %2").arg(kColumns, kCondition), params);
 
+  // The fastest of a few rounds: on a shared machine the others measure the neighbours.
   db::RowDigest digest;
-  const double client = seconds([&] {
-    for (const db::Row& row : packet.rows) {
-      for (int c = 0; c < row.size(); ++c)
-        digest.addValue(row.at(c));
-      digest.endRow();
-    }
-  });
+  double client = 0;
+  for (int round = 0; round < 5; ++round) {
+    db::RowDigest fresh;
+    const double took = seconds([&] {
+      for (const db::Row& row : packet.rows) {
+        row.addToDigest(fresh, row.size());
+        fresh.endRow();
+      }
+    });
+    client = round == 0 ? took : std::min(client, took);
+    digest = std::move(fresh);
+  }
   rtl::VariantArray check{Variant(digest.text())};
   for (const QString& column : kColumns.split(QStringLiteral(", ")))
     check.push_back(Variant(column));

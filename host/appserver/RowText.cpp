@@ -1,28 +1,14 @@
 #include "host/appserver/RowText.h"
 
 #include <QString>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/rtl/Utf8.h"
 
 namespace appserver {
 
 namespace {
-
-// Where the first byte beyond ASCII is (the size when there is none), read a word at a time.
-size_t asciiPrefix(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (word & kHighBits) // the lowest address is the lowest byte
-      return i + static_cast<size_t>(std::countr_zero(word & kHighBits)) / 8;
-  }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
-    ++i;
-  return i;
-}
 
 // The text one byte a character from the first byte beyond ASCII on, when every character is
 // below 256: ASCII, or a lead byte C2 or C3 and one continuation byte. False for anything else
@@ -70,7 +56,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 void appendUtf8Text(db::RowBuilder& row, std::string_view utf8, bool fixed, std::string& scratch) {
   if (fixed) // a blank is never part of a longer character, so the bytes can lose them
     utf8 = withoutTrailingBlanks(utf8);
-  const size_t ascii = asciiPrefix(utf8);
+  const size_t ascii = rtl::asciiPrefix(utf8);
   if (ascii == utf8.size()) {
     row.addLatin1(utf8.data(), utf8.size());
     return;

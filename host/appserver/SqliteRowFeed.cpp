@@ -20,16 +20,14 @@ std::string_view bytesOf(sqlite3_value* v) {
                : std::string_view();
 }
 
-QString textOf(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// A value as a statement reads it from a column of that type; nothing when the column's type
-// cannot hold it (reading it would fail).
-std::optional<rtl::Variant> valueOf(sqlite3_value* v, ColumnType type) {
+// Adds a value as a statement reads it from a column of that type; false when the column's type
+// cannot hold it (reading it would fail). Texts go in from the engine's bytes.
+bool addValue(db::RowDigest& digest, sqlite3_value* v, ColumnType type) {
   const int kind = sqlite3_value_type(v);
-  if (kind == SQLITE_NULL)
-    return rtl::Variant::null();
+  if (kind == SQLITE_NULL) {
+    digest.addNothing();
+    return true;
+  }
   switch (type) {
   case ColumnType::SmallInt:
   case ColumnType::Integer: {
@@ -37,35 +35,42 @@ std::optional<rtl::Variant> valueOf(sqlite3_value* v, ColumnType type) {
     const bool small = type == ColumnType::SmallInt;
     if (kind != SQLITE_INTEGER || n < (small ? INT16_MIN : INT32_MIN) ||
         n > (small ? INT16_MAX : INT32_MAX))
-      return std::nullopt;
-    return rtl::Variant::int64(n); // the digest takes every whole number alike
+      return false;
+    digest.addWhole(n);
+    return true;
   }
   case ColumnType::Double:
     if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT)
-      return std::nullopt;
-    return rtl::Variant::real(sqlite3_value_double(v));
+      return false;
+    digest.addFloat(sqlite3_value_double(v));
+    return true;
   case ColumnType::DateTime: {
     const auto date = kind == SQLITE_TEXT ? rtl::fromIsoUtf8(bytesOf(v)) : std::nullopt;
     if (!date)
-      return std::nullopt;
-    return rtl::Variant::date(*date);
+      return false;
+    digest.addDate(*date);
+    return true;
   }
-  case ColumnType::FixedText: {
+  case ColumnType::FixedText: { // a blank is never part of a longer character
     std::string_view bytes = bytesOf(v);
     while (!bytes.empty() && bytes.back() == ' ')
       bytes.remove_suffix(1);
-    return rtl::Variant(textOf(bytes));
+    digest.addUtf8(bytes);
+    return true;
   }
   case ColumnType::Text:
-    return rtl::Variant(textOf(bytesOf(v)));
+    digest.addUtf8(bytesOf(v));
+    return true;
   case ColumnType::Unknown:
     break;
   }
   if (kind == SQLITE_INTEGER)
-    return rtl::Variant::int64(sqlite3_value_int64(v));
-  if (kind == SQLITE_FLOAT)
-    return rtl::Variant::real(sqlite3_value_double(v));
-  return rtl::Variant(textOf(bytesOf(v)));
+    digest.addWhole(sqlite3_value_int64(v));
+  else if (kind == SQLITE_FLOAT)
+    digest.addFloat(sqlite3_value_double(v));
+  else
+    digest.addUtf8(bytesOf(v));
+  return true;
 }
 
 } // namespace
@@ -85,13 +90,10 @@ void feed(sqlite3_context* call, int count, sqlite3_value** values) {
     return;
   }
   for (int i = 0; i < count; ++i) {
-    const std::optional<rtl::Variant> value =
-        valueOf(values[i], context->types[static_cast<size_t>(i)]);
-    if (!value) {
+    if (!addValue(context->digest, values[i], context->types[static_cast<size_t>(i)])) {
       sqlite3_result_error(call, "Valor no válido para el tipo de su columna", -1);
       return;
     }
-    context->digest.addValue(*value);
   }
   context->digest.endRow();
   sqlite3_result_int(call, 1);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/appserver/SqliteRowFeed.h"
+#include "platform/db/Row.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
 
@@ -146,9 +147,15 @@ void UpdateCheck::runAfterReading(Database& db, const QString& update, const QSt
         db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
                        .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
     bindByName(*query, names, values);
+    // Each row packed as a read packs it, texts straight from the engine's bytes: the digest
+    // then takes its values where they lie.
+    db::RowBuilder row;
+    const int columns = query->columnCount();
     while (query->next()) {
-      for (int c = 0; c < query->columnCount(); ++c)
-        held.addValue(query->value(c));
+      row.clear();
+      for (int c = 0; c < columns; ++c)
+        query->appendValue(c, row);
+      row.build().addToDigest(held, columns);
       held.endRow();
     }
   }

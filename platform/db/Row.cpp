@@ -1,5 +1,7 @@
 #include "platform/db/Row.h"
 
+#include "platform/db/RowDigest.h"
+
 #include <QLatin1StringView>
 #include <algorithm>
 #include <array>
@@ -683,6 +685,52 @@ Row RowDraft::build() const {
     }
   }
   return row;
+}
+
+namespace {
+
+// One packed value into a digest, in the form its variant would take.
+void addPacked(const unsigned char* p, RowDigest& digest) {
+  const unsigned char tag = *p;
+  const VarKind kind = kindOf(tag);
+  if (rtl::isIntegerKind(kind) || kind == VarKind::Boolean || kind == VarKind::Single ||
+      kind == VarKind::Double || kind == VarKind::Currency || kind == VarKind::Date) {
+    const Variant value = unpack(p); // no allocation: a number is held in the variant itself
+    if (kind == VarKind::Date)
+      digest.addDate(value.toDouble());
+    else if (value.isFloat())
+      digest.addFloat(value.toDouble());
+    else
+      digest.addWhole(value.toInt64());
+    return;
+  }
+  if (kind == VarKind::Empty || kind == VarKind::Null)
+    return digest.addNothing();
+  if (kind != VarKind::String) { // an array: as addValue() refuses it
+    return digest.addValue(unpack(p));
+  }
+  if (tag & kWideText) {
+    size_t n;
+    const unsigned char* chars = getLength(p + 1, n);
+    std::u16string units(n, u'\0'); // the stored units may be unaligned
+    std::memcpy(units.data(), chars, 2 * n);
+    return digest.addText(QStringView(units));
+  }
+  NarrowText text;
+  getNarrow(p + 1, tag, text);
+  digest.addLatin1({reinterpret_cast<const char*>(text.chars), text.length}, text.lead, text.trail);
+}
+
+} // namespace
+
+void Row::addToDigest(RowDigest& digest, int columns) const {
+  for (int c = 0; c < columns; ++c) {
+    const unsigned char* p = entry(c);
+    if (p)
+      addPacked(p, digest);
+    else
+      digest.addNothing();
+  }
 }
 
 } // namespace db

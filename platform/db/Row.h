@@ -14,6 +14,8 @@
 
 namespace db {
 
+class RowDigest;
+
 class DB_EXPORT Row {
 public:
   Row() = default;
@@ -44,6 +46,9 @@ public:
   // The given columns, in the given order.
   Row select(const std::vector<int>& columns) const;
   std::vector<rtl::Variant> values() const;
+  // Adds the first columns values to a digest (null past the end) as RowDigest::addValue()
+  // would add them, each read where it lies: no variant or text object is made.
+  void addToDigest(RowDigest& digest, int columns) const;
 
 private:
   friend class RowBuilder;

@@ -1,6 +1,5 @@
 #include "platform/db/RowDigest.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
 #include <bit>
 #include <cmath>
@@ -8,6 +7,8 @@
 #include <limits>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Sha256.h"
+#include "platform/rtl/Utf8.h"
 
 namespace db {
 
@@ -17,8 +18,8 @@ constexpr size_t kBuckets = 1024;
 constexpr size_t kBucketBytes = 4 + 8; // rows, sum
 
 // One hasher per thread: making one costs more than hashing a row.
-QCryptographicHash& hasher() {
-  thread_local QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+rtl::Sha256& hasher() {
+  thread_local rtl::Sha256 hash;
   return hash;
 }
 
@@ -37,13 +38,47 @@ std::uint64_t canonicalBits(double v) {
   return std::bit_cast<std::uint64_t>(v);
 }
 
-void appendText(std::string& out, const QString& text) {
-  appendLittleEndian(out, static_cast<std::uint32_t>(text.size()));
-  if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-    out.append(reinterpret_cast<const char*>(text.utf16()), static_cast<size_t>(text.size()) * 2);
+void appendCodePoint(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    for (QChar c : text)
-      appendLittleEndian(out, c.unicode());
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// One-byte characters as UTF-8: ASCII runs copied as they are.
+void appendLatin1(std::string& out, std::string_view chars) {
+  while (!chars.empty()) {
+    const size_t ascii = rtl::asciiPrefix(chars);
+    out.append(chars.data(), ascii);
+    chars.remove_prefix(ascii);
+    if (chars.empty())
+      return;
+    appendCodePoint(out, static_cast<unsigned char>(chars.front()));
+    chars.remove_prefix(1);
+  }
+}
+
+// A surrogate without its pair has no UTF-8 form: it counts as the replacement character.
+void appendUtf16(std::string& out, QStringView text) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      appendCodePoint(out, QChar::surrogateToUcs4(u, text[++i].unicode()));
+      continue;
+    }
+    appendCodePoint(out, QChar::isSurrogate(u) ? char32_t{0xFFFD} : char32_t{u});
   }
 }
 
@@ -55,38 +90,85 @@ void RowDigest::addValue(const rtl::Variant& value) {
   switch (value.kind()) {
   case rtl::VarKind::Empty:
   case rtl::VarKind::Null:
-    row_.push_back('N');
-    return;
+    return addNothing();
   case rtl::VarKind::Date:
-    row_.push_back('D');
-    appendLittleEndian(row_, canonicalBits(value.toDouble()));
-    return;
+    return addDate(value.toDouble());
   case rtl::VarKind::String:
-    row_.push_back('S');
-    appendText(row_, value.toString());
-    return;
+    return addText(*value.text());
   case rtl::VarKind::Array:
     throw rtl::Exception(QStringLiteral("Un arreglo no tiene forma de valor de una fila"));
   default:
     break;
   }
-  if (value.isFloat()) {
-    row_.push_back('F');
-    appendLittleEndian(row_, canonicalBits(value.toDouble()));
-  } else { // whole numbers of every width, and Booleans as 1 and 0
-    row_.push_back('I');
-    appendLittleEndian(row_, static_cast<std::int64_t>(value.toInt64()));
-  }
+  if (value.isFloat())
+    addFloat(value.toDouble());
+  else // whole numbers of every width, and Booleans
+    addWhole(value.toInt64());
+}
+
+void RowDigest::addNothing() {
+  row_.push_back('N');
+}
+
+void RowDigest::addWhole(std::int64_t value) {
+  row_.push_back('I');
+  appendLittleEndian(row_, value);
+}
+
+void RowDigest::addFloat(double value) {
+  row_.push_back('F');
+  appendLittleEndian(row_, canonicalBits(value));
+}
+
+void RowDigest::addDate(double value) {
+  row_.push_back('D');
+  appendLittleEndian(row_, canonicalBits(value));
+}
+
+// A text is its UTF-8 bytes after their count, whatever form it came in.
+size_t RowDigest::startText() {
+  row_.push_back('S');
+  row_.append(sizeof(std::uint32_t), '\0');
+  return row_.size();
+}
+
+void RowDigest::endText(size_t at) {
+  qToLittleEndian(static_cast<std::uint32_t>(row_.size() - at),
+                  row_.data() + at - sizeof(std::uint32_t));
+}
+
+void RowDigest::addText(QStringView text) {
+  const size_t at = startText();
+  appendUtf16(row_, text);
+  endText(at);
+}
+
+void RowDigest::addLatin1(std::string_view chars, size_t leadingBlanks, size_t trailingBlanks) {
+  const size_t at = startText();
+  row_.append(leadingBlanks, ' ');
+  appendLatin1(row_, chars);
+  row_.append(trailingBlanks, ' ');
+  endText(at);
+}
+
+// Well-formed bytes are their own form; others are read as the other end reads them, and so is
+// a text that starts with a byte-order mark, which that reading drops.
+void RowDigest::addUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF") || !rtl::isUtf8(bytes))
+    return addText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  const size_t at = startText();
+  row_.append(bytes);
+  endText(at);
 }
 
 void RowDigest::endRow() {
-  QCryptographicHash& hash = hasher();
-  hash.reset();
-  hash.addData(QByteArrayView(row_.data(), static_cast<qsizetype>(row_.size())));
-  const QByteArrayView h = hash.resultView();
-  Bucket& bucket = buckets_[qFromLittleEndian<std::uint16_t>(h.data() + 8) % kBuckets];
+  rtl::Sha256& hash = hasher();
+  hash.add(QByteArrayView(row_.data(), static_cast<qsizetype>(row_.size())));
+  const rtl::Sha256::Digest h = hash.result();
+  const auto* bytes = reinterpret_cast<const char*>(h.data());
+  Bucket& bucket = buckets_[qFromLittleEndian<std::uint16_t>(bytes + 8) % kBuckets];
   ++bucket.rows;
-  bucket.sum += qFromLittleEndian<std::uint64_t>(h.data()); // wraps: a sum modulo 2^64
+  bucket.sum += qFromLittleEndian<std::uint64_t>(bytes); // wraps: a sum modulo 2^64
   ++rows_;
   row_.clear();
 }

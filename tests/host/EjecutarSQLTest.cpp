@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/appserver/ServerRegistry.h"
+#include "platform/db/Row.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
@@ -68,8 +69,9 @@ public:
   }
 
   // The check a client sends that read the pending movements of January just now, through a
-  // connection of its own.
-  Variant check() {
+  // connection of its own: from the values read, or from the rows packed as the client holds
+  // them.
+  Variant check(bool packedRows = false) {
     appserver::ScopedStatement s = db.db().prepare(
         QStringLiteral("SELECT %1 FROM NM_NCMOV WHERE COD_EMPR > 0 AND FEC_PROC >= :A "
                        "AND FEC_PROC <= :B AND EST_MOVI = 'P' ORDER BY COD_CUEN DESC")
@@ -77,9 +79,17 @@ public:
     s->bind(0, dt(2024, 1, 1));
     s->bind(1, dt(2024, 1, 31));
     db::RowDigest digest;
+    db::RowBuilder row;
     while (s->next()) {
-      for (int c = 0; c < s->columnCount(); ++c)
-        digest.addValue(s->value(c));
+      row.clear();
+      for (int c = 0; c < s->columnCount(); ++c) {
+        if (packedRows)
+          s->appendValue(c, row);
+        else
+          digest.addValue(s->value(c));
+      }
+      if (packedRows)
+        row.build().addToDigest(digest, s->columnCount());
       digest.endRow();
     }
     s->reset();
@@ -410,6 +420,58 @@ TEST_P(EjecutarSQL, TheCheckedUpdateDigestsExactlyTheRowsItChanges) {
       EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
       EXPECT_EQ(scene.marked(), QStringLiteral("2505X,5105X")) << answer.error.toStdString();
     }
+  }
+}
+
+// The client digests texts from the rows it holds, the server from the engine's UTF-8 bytes:
+// every text the engine can hold passes the check as the client read it, and a change to it
+// after the read is refused. Bytes that are not UTF-8 (the embedded engine keeps what it is given)
+// reach the client with replacement characters, and the server must read them alike.
+TEST_P(EjecutarSQL, EveryTextTheEngineHoldsPassesAsReadAndNotOnceChanged) {
+  const struct {
+    const char* name;
+    const char* hex; // the description's bytes
+    const char* changedHex;
+    bool anyEngine = true; // false: the server engine refuses bytes that are not UTF-8
+  } cases[] = {
+      {"empty", "", "2e"},
+      {"ASCII", "6375656e7461203531303520", "637565726e7461203531303520"},
+      {"Latin-1", "c3b1616e64c3ba", "c3b1616e6475"},
+      {"blanks before", "2020202063656e74726f", "202020202063656e74726f"},
+      {"beyond Latin-1", "e282ac206e65746f", "c2a3206e65746f"},
+      {"beyond the basic plane", "f09f9880", "f09f9881"},
+      {"a Latin-1 byte written raw", "636166e9", "636166c3a9", false},
+      {"a sequence cut short and a surrogate", "c328eda080", "c329eda080", false},
+      {"a byte-order mark", "efbbbf616263", "efbbbf616264", false},
+  };
+  const auto text = [](Engine engine, const char* hex) {
+    return engine == Engine::Sqlite
+               ? QStringLiteral("CAST(X'%1' AS TEXT)").arg(QLatin1String(hex))
+               : QStringLiteral("convert_from('\\x%1'::bytea, 'UTF8')").arg(QLatin1String(hex));
+  };
+  const auto describe = [&](Scene& s, const char* hex) {
+    s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = %1 WHERE COD_CUEN = '5105'")
+                  .arg(text(GetParam(), hex)));
+  };
+  for (const auto& c : cases) {
+    if (!c.anyEngine && GetParam() != Engine::Sqlite)
+      continue;
+    SCOPED_TRACE(c.name);
+    {
+      Scene scene(GetParam());
+      describe(scene, c.hex);
+      const Answer answer = scene.update(scene.check(true));
+      EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+      EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
+    }
+    Scene scene(GetParam());
+    describe(scene, c.hex);
+    const Variant check = scene.check(true);
+    describe(scene, c.changedHex);
+    const QStringList before = scene.movements();
+    const Answer answer = scene.update(check);
+    EXPECT_EQ(answer.error.toStdString(), differing(1, 1).toStdString());
+    EXPECT_EQ(scene.movements(), before);
   }
 }
 

@@ -2,12 +2,15 @@
 // that keeps values apart, and a comparison that counts the rows each side lacks.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/db/Row.h"
 #include "platform/db/RowDigest.h"
 
 using rtl::Variant;
@@ -108,6 +111,86 @@ TEST(RowDigest, TheComparisonCountsTheRowsEachSideLacks) {
     EXPECT_EQ(d.onlyHere, c.onlyHere);
     EXPECT_EQ(d.onlyThere, c.onlyThere);
   }
+}
+
+// The client digests the rows it holds packed; the server digests the engine's UTF-8 bytes, or
+// variants. Every value must come out the same from each.
+db::RowDigest packed(const std::vector<Variant>& row) {
+  db::RowDigest d;
+  db::Row(row).addToDigest(d, static_cast<int>(row.size()));
+  d.endRow();
+  return d;
+}
+
+TEST(RowDigest, ATextIsTheSameFromAVariantARowAndTheEnginesBytes) {
+  const struct {
+    const char* name;
+    std::string bytes; // as the engine holds them; the client reads them with QString::fromUtf8
+  } cases[] = {
+      {"empty", ""},
+      {"ASCII", "CUENTA 5105 neto"},
+      {"Latin-1", "\xC3\xB1"
+                  "and\xC3\xBA \xC3\x91"},
+      {"blanks around, packed as counts", "     centro de costo      "},
+      {"beyond Latin-1", "\xE2\x82\xAC neto"},
+      {"beyond the basic plane", "a\xF0\x9F\x98\x80"
+                                 "b"},
+      {"a byte-order mark", "\xEF\xBB\xBF"
+                            "abc"},
+      {"a noncharacter", "\xEF\xBF\xBE"
+                         "x\xEF\xB7\x90"},
+      {"a zero inside", std::string("a\0b", 3)},
+      {"a Latin-1 byte written raw", "caf\xE9"},
+      {"a sequence cut short", "\xC3("
+                               "fin\xE2\x82"},
+      {"a lone continuation byte", "\x80"
+                                   "abc"},
+      {"an overlong form", "\xC0\xAF\xE0\x80\xAF"},
+      {"a surrogate", "\xED\xA0\x80z"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80\xFF"},
+  };
+  QSet<QString> texts, digests;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Variant text(QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+    db::RowDigest fromBytes;
+    fromBytes.addUtf8(c.bytes);
+    fromBytes.endRow();
+    EXPECT_TRUE(fromBytes.text() == digestOf({{text}}).text());
+    EXPECT_TRUE(fromBytes.text() == packed({text}).text());
+    texts.insert(text.toString());
+    digests.insert(fromBytes.text());
+  }
+  EXPECT_EQ(digests.size(), texts.size()); // texts that differ digest apart
+}
+
+TEST(RowDigest, ANumberOrNothingIsTheSameFromAVariantAndARow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Variant> values = {
+      Variant::null(),
+      Variant(),
+      Variant::int16(INT16_MIN),
+      Variant::int32(INT32_MAX),
+      Variant::int64(INT64_MIN),
+      Variant(rtl::VarKind::UInt8, std::int64_t{200}),
+      Variant(true),
+      Variant(false),
+      Variant::real(-0.0),
+      Variant::real(-nan),
+      Variant::real(0.1 + 0.2),
+      Variant(rtl::VarKind::Currency, 12.5),
+      Variant::date(45000.0 + 1.0 / 86400000),
+  };
+  for (const Variant& v : values) {
+    SCOPED_TRACE(v.toString().toStdString());
+    EXPECT_TRUE(packed({v}).text() == digestOf({{v}}).text());
+  }
+  // A whole row, and the columns past a row's end as nothing.
+  EXPECT_TRUE(packed(values).text() == digestOf({values}).text());
+  db::RowDigest pastTheEnd;
+  db::Row({Variant("a")}).addToDigest(pastTheEnd, 2);
+  pastTheEnd.endRow();
+  EXPECT_TRUE(pastTheEnd.text() == digestOf({{Variant("a"), Variant::null()}}).text());
 }
 
 TEST(RowDigest, TheTextTravelsAndNothingElsePassesForIt) {
