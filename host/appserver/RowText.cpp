@@ -1,7 +1,6 @@
 #include "host/appserver/RowText.h"
 
 #include <QString>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/Utf8.h"
@@ -34,28 +33,11 @@ bool latin1Of(std::string_view utf8, size_t from, std::string& out) {
   return true;
 }
 
-// The text without its trailing blanks, looked at eight bytes at a time: an engine may give a
-// fixed text padded to its column's width, and most of such a value is blanks.
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  size_t n = text.size();
-  if (n == 0 || text.back() != ' ')
-    return text; // a value stored without padding
-  for (std::uint64_t word; n >= sizeof word; n -= sizeof word) {
-    std::memcpy(&word, text.data() + n - sizeof word, sizeof word);
-    if (word != kBlanks)
-      break;
-  }
-  while (n > 0 && text[n - 1] == ' ')
-    --n;
-  return text.substr(0, n);
-}
-
 } // namespace
 
 void appendUtf8Text(db::RowBuilder& row, std::string_view utf8, bool fixed, std::string& scratch) {
   if (fixed) // a blank is never part of a longer character, so the bytes can lose them
-    utf8 = withoutTrailingBlanks(utf8);
+    utf8 = rtl::withoutTrailingBlanks(utf8);
   const size_t ascii = rtl::asciiPrefix(utf8);
   if (ascii == utf8.size()) {
     row.addLatin1(utf8.data(), utf8.size());

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Utf8.h"
 
 namespace appserver {
 
@@ -51,13 +52,9 @@ bool addValue(db::RowDigest& digest, sqlite3_value* v, ColumnType type) {
     digest.addDate(*date);
     return true;
   }
-  case ColumnType::FixedText: { // a blank is never part of a longer character
-    std::string_view bytes = bytesOf(v);
-    while (!bytes.empty() && bytes.back() == ' ')
-      bytes.remove_suffix(1);
-    digest.addUtf8(bytes);
+  case ColumnType::FixedText:
+    digest.addUtf8(rtl::withoutTrailingBlanks(bytesOf(v)));
     return true;
-  }
   case ColumnType::Text:
     digest.addUtf8(bytesOf(v));
     return true;

@@ -20,6 +20,21 @@ size_t asciiPrefix(std::string_view bytes) {
   return i;
 }
 
+std::string_view withoutTrailingBlanks(std::string_view bytes) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  size_t n = bytes.size();
+  if (n == 0 || bytes.back() != ' ')
+    return bytes; // a value stored without padding
+  for (std::uint64_t word; n >= sizeof word; n -= sizeof word) {
+    std::memcpy(&word, bytes.data() + n - sizeof word, sizeof word);
+    if (word != kBlanks)
+      break;
+  }
+  while (n > 0 && bytes[n - 1] == ' ')
+    --n;
+  return bytes.substr(0, n);
+}
+
 namespace {
 
 bool continuation(unsigned char c) {
