@@ -512,7 +512,8 @@ TEST(PostgresTransaction, AFailedStatementFailsTheWholeTransaction) {
 
 // A session the server ends (another connection terminates its backend) while a query's rows
 // are half read: reading on, and any other statement, fail with the reason, and the session
-// still closes. The rows are far more than the socket holds, so the end comes before them.
+// still closes. The rows are far more than the socket holds, so the end comes before them. The
+// end is waited for generously: on a loaded machine a backend may take seconds to go.
 TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
   TestDatabase db{Engine::Postgres};
   auto session = appserver::Database::open(db.connectionValues());
@@ -524,7 +525,7 @@ TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
       session->prepare(QStringLiteral("SELECT n FROM generate_series(1, 1000000) AS s (n)"));
   ASSERT_TRUE(rows->next());
   ASSERT_TRUE(
-      db.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID, 10000)"), {backend}).toBool());
+      db.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID, 60000)"), {backend}).toBool());
   const QString reading = messageOf([&] {
     while (rows->next()) {
     }
