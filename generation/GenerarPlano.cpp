@@ -69,12 +69,10 @@ QString TDtmNmDalvo::SentenciaActualizacion() const {
 // The digest of the movements a run exported (the first `records` rows of the movement
 // query, in the values the query selected) and the columns it covers, for the server's check.
 rtl::Variant TDtmNmDalvo::ComprobacionMovimientos(int records) const {
-  db::RowDigest digest;
   const int columns = QryNmNcmov->FieldCount();
-  for (int r = 0; r < records; ++r) {
-    QryNmNcmov->RowAt(r).addToDigest(digest, columns);
-    digest.endRow();
-  }
+  const db::RowDigest digest = db::RowDigest::ofRows(records, [&](qsizetype r, db::RowDigest& d) {
+    QryNmNcmov->RowAt(static_cast<int>(r)).addToDigest(d, columns);
+  });
   rtl::VariantArray check{rtl::Variant(digest.text())};
   for (int c = 0; c < columns; ++c)
     check.push_back(rtl::Variant(QryNmNcmov->Fields(c).FieldName()));

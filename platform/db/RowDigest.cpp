@@ -1,10 +1,13 @@
 #include "platform/db/RowDigest.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Sha256.h"
@@ -171,6 +174,44 @@ void RowDigest::endRow() {
   bucket.sum += qFromLittleEndian<std::uint64_t>(bytes); // wraps: a sum modulo 2^64
   ++rows_;
   row_.clear();
+}
+
+void RowDigest::add(const RowDigest& other) {
+  for (size_t b = 0; b < kBuckets; ++b) {
+    buckets_[b].rows += other.buckets_[b].rows;
+    buckets_[b].sum += other.buckets_[b].sum;
+  }
+  rows_ += other.rows_;
+}
+
+RowDigest RowDigest::ofRows(qsizetype count,
+                            const std::function<void(qsizetype, RowDigest&)>& addRow) {
+  // Below this many rows a share, a thread costs more than it saves.
+  constexpr qsizetype kRowsPerShare = 16384;
+  constexpr qsizetype kMostShares = 8;
+  const qsizetype cores = std::max(1U, std::thread::hardware_concurrency());
+  const qsizetype shares =
+      std::clamp(count / kRowsPerShare, qsizetype{1}, std::min(cores, kMostShares));
+  std::vector<RowDigest> parts(static_cast<size_t>(shares));
+  const auto digestShare = [&](qsizetype share) {
+    RowDigest& part = parts[static_cast<size_t>(share)];
+    for (qsizetype i = count * share / shares, end = count * (share + 1) / shares; i < end; ++i) {
+      addRow(i, part);
+      part.endRow();
+    }
+  };
+  {
+    // The futures wait for their threads even when this one throws; get() passes on theirs.
+    std::vector<std::future<void>> others;
+    for (qsizetype share = 1; share < shares; ++share)
+      others.push_back(std::async(std::launch::async, digestShare, share));
+    digestShare(0);
+    for (std::future<void>& other : others)
+      other.get();
+  }
+  for (size_t p = 1; p < parts.size(); ++p)
+    parts.front().add(parts[p]);
+  return std::move(parts.front());
 }
 
 QString RowDigest::text() const {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ public:
   void addUtf8(std::string_view bytes);
   void endRow();
 
+  // The digest of `count` rows, row i's values added by addRow(i, digest). Large sets are shared
+  // among threads, each with a digest of its own, which are then summed: addRow must only read
+  // what it shares.
+  static RowDigest ofRows(qsizetype count,
+                          const std::function<void(qsizetype, RowDigest&)>& addRow);
+
   long long rows() const { return rows_; }
   // The digest as text, to travel as one value.
   QString text() const;
@@ -68,6 +75,8 @@ private:
   // Starts a text: its tag and room for its length, which endText() fills.
   size_t startText();
   void endText(size_t at);
+  // Adds the other digest's rows to this one's.
+  void add(const RowDigest& other);
 
   std::string
       row_; // the canonical bytes of the row being read (appends cheaper than a QByteArray's)

@@ -12,6 +12,7 @@
 
 #include "platform/db/Row.h"
 #include "platform/db/RowDigest.h"
+#include "platform/rtl/Exception.h"
 
 using rtl::Variant;
 
@@ -202,6 +203,33 @@ TEST(RowDigest, TheTextTravelsAndNothingElsePassesForIt) {
   for (const QString& text : {QString(), QStringLiteral("no es un resumen"), d.text().chopped(4),
                               d.text() + QStringLiteral("AAAA")})
     EXPECT_FALSE(db::RowDigest::fromText(text)) << text.left(40).toStdString();
+}
+
+// A large set is digested by several threads at once: the sum must be the one reading's, rows
+// at the shares' edges neither lost nor counted twice, and a row that cannot be digested must
+// fail the whole digest, whichever thread meets it.
+TEST(RowDigest, ManyRowsDigestedInSharesGiveTheOneReadingsDigest) {
+  const auto addRow = [](qsizetype i, db::RowDigest& d) {
+    d.addWhole(i);
+    d.addValue(i % 7 == 0 ? Variant::null() : Variant(QString::number(i * 31)));
+  };
+  for (const qsizetype count : {qsizetype{0}, qsizetype{1}, qsizetype{100003}}) {
+    db::RowDigest one;
+    for (qsizetype i = 0; i < count; ++i) {
+      addRow(i, one);
+      one.endRow();
+    }
+    const db::RowDigest shared = db::RowDigest::ofRows(count, addRow);
+    EXPECT_EQ(shared.rows(), count);
+    EXPECT_EQ(shared.text(), one.text()) << count;
+  }
+  const auto failsAt = [](qsizetype bad) {
+    return [bad](qsizetype i, db::RowDigest& d) {
+      d.addValue(i == bad ? Variant(rtl::VariantArray{Variant(1)}) : Variant(1));
+    };
+  };
+  for (const qsizetype bad : {qsizetype{0}, qsizetype{99999}})
+    EXPECT_THROW(db::RowDigest::ofRows(100000, failsAt(bad)), rtl::Exception) << bad;
 }
 
 } // namespace
