@@ -38,6 +38,12 @@ const std::vector<Provider>& moduleProviders() {
        QStringLiteral("SELECT COUNT(*) AS MARCADOS FROM NM_NCMOV WHERE EST_MOVI = 'G' "
                       "AND ACT_ESTA = 'M' AND ACT_USUA = :ACT_USUA "
                       "AND ACT_HORA >= :DESDE AND ACT_HORA <= :HASTA")},
+      // The same, where the host knows the run's update: only its company and dates, through the
+      // index of state and date, with its exact stamp; a history of other runs is not walked.
+      {QStringLiteral("DtsPNmNcmovMarcadosEnRango"),
+       QStringLiteral("SELECT COUNT(*) AS MARCADOS FROM NM_NCMOV WHERE EST_MOVI = 'G' "
+                      "AND FEC_PROC >= :DESDE AND FEC_PROC < :HASTA AND COD_EMPR = :CODEMPR "
+                      "AND ACT_ESTA = 'M' AND ACT_USUA = :ACT_USUA AND ACT_HORA = :MARCA")},
       {QStringLiteral("DtsPNcmco"),
        QStringLiteral("SELECT MAN_BASE FROM NM_NCMCO "
                       "WHERE COD_EMPR = :PSMCOD_EMPR AND COD_CONT = :PSMCOD_CONT "

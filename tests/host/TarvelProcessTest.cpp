@@ -249,6 +249,23 @@ TEST(TarvelExport, TheMarkedCountIsReadBackFromTheDatabase) {
       << run.out.toStdString();
 }
 
+// The count is of the run's own update: a movement of another month that gets the run's stamp
+// behind its back (as a second run of the same user at the same moment would give it) is not
+// counted, and the count walks only the run's company and dates.
+TEST(TarvelExport, TheMarkedCountIsOfTheRunsCompanyAndDatesOnly) {
+  SmallCompany scene;
+  scene.db.exec(QStringLiteral(
+      "CREATE TRIGGER NM_NCMOV_ARRASTRA AFTER UPDATE OF EST_MOVI ON NM_NCMOV "
+      "WHEN NEW.EST_MOVI = 'G' AND NEW.FEC_PROC < '2024-04-01' BEGIN "
+      "UPDATE NM_NCMOV SET EST_MOVI = 'G', ACT_HORA = NEW.ACT_HORA, ACT_USUA = NEW.ACT_USUA, "
+      "ACT_ESTA = 'M' WHERE FEC_PROC >= '2024-04-01' AND EST_MOVI = 'P'; END"));
+  const Outcome run = scene.exportMarch({QStringLiteral("--marcar-generados")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("\nMovimientos marcados: 3\n")))
+      << run.out.toStdString();
+  EXPECT_EQ(states(scene.db).last(), QStringLiteral("G PRUEBAS"));
+}
+
 // A crash between the update's commit and the rename: the movements stay marked and the whole
 // file waits under its temporary name, which the next export into that folder reports.
 TEST(TarvelExport, ARunKilledRightAfterTheCommitLeavesAFileThatTheNextRunReports) {

@@ -181,7 +181,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   const std::optional<FileSummary> read = recorder.summaryOf(output);
   outcome.summary = read ? *read : summarizeInterfaceFile(output);
   try {
-    outcome.marked = markedByThisRun(form, began, ended);
+    outcome.marked = markedByThisRun(form, began, ended, recorder.committedMarking());
   } catch (const std::exception& e) { // the file is delivered: the run stays a success
     outcome.warnings << QStringLiteral("Advertencia: no se pudo leer de la base de datos cuántos "
                                        "movimientos quedaron marcados: %1")

@@ -55,8 +55,10 @@ void RunFileRecorder::committed(const QStringList& parameters, const rtl::Varian
   // Told from inside the server's call: nothing here may fail it after its commit.
   const rtl::Variant& when = values[static_cast<size_t>(stamp)];
   const QString* who = values[static_cast<size_t>(user)].text();
-  if (when.kind() == rtl::VarKind::Date && who)
+  if (when.kind() == rtl::VarKind::Date && who) {
     marking_ = Marking{when.toDouble(), *who, rangeOf(parameters, values)};
+    committed_ = marking_;
+  }
 }
 
 vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
@@ -67,6 +69,7 @@ vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgTyp
 // The save dialog opens just before a run: what an earlier run marked is not this one's.
 std::optional<QString> RunFileRecorder::SaveFile(const vcl::SaveDialogOptions& options) {
   marking_.reset();
+  committed_.reset();
   read_.reset();
   return inner_.SaveFile(options);
 }

@@ -32,18 +32,22 @@ public:
   // run's summary need not read the whole file a second time.
   std::optional<FileSummary> summaryOf(const QString& file) const;
 
-private:
   struct Marking {
     rtl::TDateTime stamp = 0;
     QString user;
     std::optional<appserver::MarkedRange> range; // when the update names its company and dates
   };
+  // The marking the current run's update committed, if it did.
+  const std::optional<Marking>& committedMarking() const { return committed_; }
+
+private:
   void committed(const QStringList& parameters, const rtl::VariantArray& values);
   void record(const Marking& marking, const QString& file);
 
   vcl::DialogProvider& inner_;
   appserver::ConnectionValues values_;
-  std::optional<Marking> marking_; // of the current run, once its update is committed
+  std::optional<Marking> marking_;   // of the current run, until its file is recorded
+  std::optional<Marking> committed_; // of the current run, once its update is committed
   std::optional<std::pair<QString, FileSummary>> read_; // the current run's file, once read back
 };
 
