@@ -19,7 +19,6 @@
 #include "host/tarvel/connection/ModuleLoader.h"
 #include "host/tarvel/connection/OptionChecks.h"
 #include "host/tarvel/history/HostUser.h"
-#include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/history/RunFileRecorder.h"
 #include "host/tarvel/interface_file/CountLabel.h"
 #include "host/tarvel/interface_file/SuccessMessage.h"
@@ -181,7 +180,7 @@ ExportOutcome runModuleExport(const ExportOptions& o, const LoadValues& values,
   const std::optional<FileSummary> read = recorder.summaryOf(output);
   outcome.summary = read ? *read : summarizeInterfaceFile(output);
   try {
-    outcome.marked = markedByThisRun(form, began, ended, recorder.committedMarking());
+    outcome.marked = recorder.markedByThisRun(began, ended);
   } catch (const std::exception& e) { // the file is delivered: the run stays a success
     outcome.warnings << QStringLiteral("Advertencia: no se pudo leer de la base de datos cuántos "
                                        "movimientos quedaron marcados: %1")

@@ -9,27 +9,35 @@
 
 namespace tarvel {
 
-long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended,
-                          const std::optional<RunFileRecorder::Marking>& committed) {
+namespace {
+
+long long countOf(QWidget* form, const QString& provider, const db::TParams& params) {
   auto* connection = form->findChild<SDCOMConnection*>(QLatin1String(contract::kConnection));
   if (!connection)
     throw rtl::Exception(QStringLiteral("El formulario del módulo no tiene su conexión"));
-  db::TParams params;
-  QString provider = QStringLiteral("DtsPNmNcmovMarcados");
-  if (committed && committed->range) {
-    provider = QStringLiteral("DtsPNmNcmovMarcadosEnRango");
-    params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(committed->user);
-    params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(committed->range->from);
-    params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(committed->range->to);
-    params.Add(db::TParam(QStringLiteral("CODEMPR"))).SetAsSmallInt(committed->range->company);
-    params.Add(db::TParam(QStringLiteral("MARCA"))).SetAsDateTime(committed->stamp);
-  } else {
-    params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
-    params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
-    params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
-  }
   const db::DataPacket count = connection->Server().GetRecords(provider, {}, params);
   return count.rows.at(0).at(0).toInt64();
+}
+
+} // namespace
+
+long long markedByThisRun(QWidget* form, rtl::TDateTime began, rtl::TDateTime ended) {
+  db::TParams params;
+  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(gStCodiUsua);
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(began);
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(ended);
+  return countOf(form, QStringLiteral("DtsPNmNcmovMarcados"), params);
+}
+
+long long markedByUpdate(QWidget* form, rtl::TDateTime stamp, const QString& user,
+                         const appserver::MarkedRange& range) {
+  db::TParams params;
+  params.Add(db::TParam(QStringLiteral("DESDE"))).SetAsDateTime(range.from);
+  params.Add(db::TParam(QStringLiteral("HASTA"))).SetAsDateTime(range.to);
+  params.Add(db::TParam(QStringLiteral("CODEMPR"))).SetAsSmallInt(range.company);
+  params.Add(db::TParam(QStringLiteral("ACT_USUA"))).SetAsString(user);
+  params.Add(db::TParam(QStringLiteral("MARCA"))).SetAsDateTime(stamp);
+  return countOf(form, QStringLiteral("DtsPNmNcmovMarcadosEnRango"), params);
 }
 
 } // namespace tarvel

@@ -1,8 +1,11 @@
 #include "host/tarvel/history/RunFileRecorder.h"
 
+#include <future>
+
 #include "host/appserver/MarkingRuns.h"
 #include "host/components/SDCOMConnection.h"
 #include "host/contract/ModuleProtocol.h"
+#include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/interface_file/FileSummary.h"
 #include "host/tarvel/interface_file/SuccessMessage.h"
 #include "platform/rtl/Exception.h"
@@ -38,6 +41,7 @@ RunFileRecorder::RunFileRecorder(vcl::DialogProvider& inner, appserver::Connecti
     : inner_(inner), values_(std::move(values)) {}
 
 void RunFileRecorder::watch(QWidget& form) {
+  form_ = &form;
   auto* connection = form.findChild<SDCOMConnection*>(QLatin1String(contract::kConnection));
   if (!connection)
     throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1")
@@ -55,10 +59,8 @@ void RunFileRecorder::committed(const QStringList& parameters, const rtl::Varian
   // Told from inside the server's call: nothing here may fail it after its commit.
   const rtl::Variant& when = values[static_cast<size_t>(stamp)];
   const QString* who = values[static_cast<size_t>(user)].text();
-  if (when.kind() == rtl::VarKind::Date && who) {
+  if (when.kind() == rtl::VarKind::Date && who)
     marking_ = Marking{when.toDouble(), *who, rangeOf(parameters, values)};
-    committed_ = marking_;
-  }
 }
 
 vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
@@ -69,7 +71,7 @@ vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgTyp
 // The save dialog opens just before a run: what an earlier run marked is not this one's.
 std::optional<QString> RunFileRecorder::SaveFile(const vcl::SaveDialogOptions& options) {
   marking_.reset();
-  committed_.reset();
+  counted_.reset();
   read_.reset();
   return inner_.SaveFile(options);
 }
@@ -89,9 +91,32 @@ std::optional<FileSummary> RunFileRecorder::summaryOf(const QString& file) const
   return std::nullopt;
 }
 
+long long RunFileRecorder::markedByThisRun(rtl::TDateTime began, rtl::TDateTime ended) const {
+  if (!counted_)
+    return tarvel::markedByThisRun(form_, began, ended);
+  if (!counted_->failure.isEmpty())
+    throw rtl::Exception(counted_->failure);
+  return counted_->movements;
+}
+
+// Told, not raised: the summary reports it where it reports the count.
+void RunFileRecorder::countMarked(const Marking& marking) {
+  if (!marking.range)
+    return;
+  try {
+    counted_ = MarkedCount{markedByUpdate(form_, marking.stamp, marking.user, *marking.range), {}};
+  } catch (const std::exception& e) {
+    counted_ = MarkedCount{0, rtl::messageOf(e)};
+  }
+}
+
 void RunFileRecorder::record(const Marking& marking, const QString& file) {
   try {
-    const FileFingerprint f = fingerprintInterfaceFile(file);
+    // The file is read back on a thread of its own while the database counts what was marked.
+    std::future<FileFingerprint> reading =
+        std::async(std::launch::async, fingerprintInterfaceFile, file);
+    countMarked(marking);
+    const FileFingerprint f = reading.get();
     read_.emplace(file, f.summary);
     const appserver::DeliveredFile delivered{
         file, f.sha256, f.bytes, f.summary.lines, f.summary.debitCents, f.summary.creditCents};

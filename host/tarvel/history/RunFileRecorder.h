@@ -32,22 +32,32 @@ public:
   // run's summary need not read the whole file a second time.
   std::optional<FileSummary> summaryOf(const QString& file) const;
 
+  // The movements the current run marked, as the database holds them: counted while the file was
+  // read back when the run's update was seen to commit with its company and dates, read now
+  // otherwise (the host user's, stamped between `began` and `ended`). Raises when the database
+  // cannot tell.
+  long long markedByThisRun(rtl::TDateTime began, rtl::TDateTime ended) const;
+
+private:
   struct Marking {
     rtl::TDateTime stamp = 0;
     QString user;
     std::optional<appserver::MarkedRange> range; // when the update names its company and dates
   };
-  // The marking the current run's update committed, if it did.
-  const std::optional<Marking>& committedMarking() const { return committed_; }
-
-private:
+  // What counting the marked movements gave: their number, or why it failed.
+  struct MarkedCount {
+    long long movements = 0;
+    QString failure;
+  };
   void committed(const QStringList& parameters, const rtl::VariantArray& values);
   void record(const Marking& marking, const QString& file);
+  void countMarked(const Marking& marking);
 
   vcl::DialogProvider& inner_;
   appserver::ConnectionValues values_;
-  std::optional<Marking> marking_;   // of the current run, until its file is recorded
-  std::optional<Marking> committed_; // of the current run, once its update is committed
+  QWidget* form_ = nullptr;
+  std::optional<Marking> marking_;     // of the current run, once its update is committed
+  std::optional<MarkedCount> counted_; // of the current run, once its file is read back
   std::optional<std::pair<QString, FileSummary>> read_; // the current run's file, once read back
 };
 

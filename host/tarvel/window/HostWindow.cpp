@@ -14,7 +14,6 @@
 #include "host/components/TQsCmbCodigo.h"
 #include "host/contract/ModuleProtocol.h"
 #include "host/tarvel/history/HistoryDialog.h"
-#include "host/tarvel/history/MarkedByRun.h"
 #include "host/tarvel/interface_file/ControlTotalsReport.h"
 #include "host/tarvel/interface_file/FileSummary.h"
 #include "platform/rtl/Exception.h"
@@ -99,8 +98,7 @@ void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::
   try {
     const std::optional<FileSummary> read = recorder_ ? recorder_->summaryOf(file) : std::nullopt;
     const FileSummary summary = read ? *read : summarizeInterfaceFile(file);
-    const long long marked =
-        form_ ? markedByThisRun(form_, began, ended, recorder_->committedMarking()) : 0;
+    const long long marked = form_ ? recorder_->markedByThisRun(began, ended) : 0;
     const QStringList lines = runSummaryLines(file, summary, marked);
     statusBar()->showMessage(lines.join(QStringLiteral(" · ")));
     statusBar()->setToolTip(lines.join(u'\n')); // whole, where the window is too narrow
