@@ -180,7 +180,9 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
     throw rtl::Exception(
         QStringLiteral("No se puede modificar la base de datos durante una lectura consistente"));
   const std::optional<UpdateCheck> check = UpdateCheck::from(expected);
-  Transaction tx(*database_, check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
+  std::optional<Transaction> tx;
+  if (!check || !UpdateCheck::runsAlone(*database_))
+    tx.emplace(*database_, check ? Transaction::Intent::ReadThenWrite : Transaction::Intent::Any);
   const QString sql = items[0].toString();
   const ScopedStatement stmt = database_->prepare(sql);
   const QStringList names = stmt->parameterNames();
@@ -193,7 +195,8 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
     check->run(*database_, sql, names, items);
   else
     run(*stmt, items);
-  tx.commit();
+  if (tx)
+    tx->commit();
   if (OnCommitted)
     OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));
 }

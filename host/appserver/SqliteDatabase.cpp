@@ -1,6 +1,7 @@
 #include "host/appserver/SqliteDatabase.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <poll.h>
 #include <sqlite3.h>
 
@@ -32,6 +33,29 @@ int waitForLock(void* data, int attempt) {
     return 0;
   }
   return 1;
+}
+
+const QString kBeginContext = QStringLiteral("Error al iniciar la transacción");
+
+// What the engine's commit hook asks, and what it was answered.
+struct CommitVote {
+  const std::function<bool()>& approve;
+  bool asked = false;
+  bool approved = false;
+};
+
+// Non-zero turns the commit into a rollback.
+int voteOnCommit(void* data) {
+  auto& vote = *static_cast<CommitVote*>(data);
+  vote.asked = true;
+  vote.approved = vote.approve();
+  return vote.approved ? 0 : 1;
+}
+
+// The write lock not given, or a database that takes no writes.
+bool isNoWriteAccess(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY;
 }
 
 // The busy handler points at a wait on the caller's stack: the plain timeout comes back however
@@ -102,22 +126,51 @@ void SqliteDatabase::execute(const QString& sql) {
 // The write lock is waited for as long as any lock, and while an interrupt is watched the wait
 // ends at it too, as a cancellation.
 void SqliteDatabase::beginWrite() {
-  const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-  const QString context = QStringLiteral("Error al iniciar la transacción");
-  if (interrupts_ < 0) {
-    run(begin, context);
-    return;
-  }
+  waitingForLock([this] { run(QStringLiteral("BEGIN IMMEDIATE"), kBeginContext); });
+}
+
+void SqliteDatabase::waitingForLock(const std::function<void()>& work) {
+  if (interrupts_ < 0)
+    return work();
   LockWait wait{interrupts_, lockWaitMilliseconds_};
   sqlite3_busy_handler(db_.get(), waitForLock, &wait);
   const PlainBusyTimeout restore{db_.get(), lockWaitMilliseconds_};
   try {
-    run(begin, context);
+    work();
   } catch (const EngineError& e) {
     if (!wait.interrupted)
       throw;
     throw EngineError(e.message(), EngineFailure::Cancelled, e.detail);
   }
+}
+
+// The engine asks the hook once it holds every lock the commit needs (a rollback journal's
+// waits for readers first): a lock not given before then, or a database that takes no writes,
+// is told as the transaction's beginning, and undoes everything. A failure once the hook said
+// yes may come after the commit was written.
+bool SqliteDatabase::runAlone(Statement& stmt, const std::function<bool()>& approve) {
+  if (sqlite3_get_autocommit(db_.get()) == 0)
+    throw rtl::Exception(
+        QStringLiteral("Una sentencia que es su propia transacción no puede ir dentro de otra"));
+  CommitVote vote{approve};
+  sqlite3_commit_hook(db_.get(), voteOnCommit, &vote);
+  const auto unhook = qScopeGuard([this] { sqlite3_commit_hook(db_.get(), nullptr, nullptr); });
+  bool refused = false;
+  waitingForLock([&] {
+    try {
+      while (stmt.next()) {
+      }
+    } catch (const EngineError& e) {
+      if (!vote.asked && isNoWriteAccess(sqlite3_extended_errcode(db_.get())))
+        fail(db_.get(), kBeginContext);
+      if (vote.approved)
+        throw EngineError(commitOutcomeUnknown(e.detail), EngineFailure::OutcomeUnknown, e.detail);
+      if (!vote.asked)
+        throw;
+      refused = true;
+    }
+  });
+  return !refused;
 }
 
 void SqliteDatabase::run(const QString& sql, const QString& context) {

@@ -1,6 +1,7 @@
 #pragma once
 // The embedded engine: an SQLite database file through the SQLite C API.
 #include <QHash>
+#include <functional>
 #include <memory>
 
 #include "host/appserver/Database.h"
@@ -24,12 +25,20 @@ public:
   void commit() override;
   void rollback() override { execute(QStringLiteral("ROLLBACK")); }
   void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
+  // Runs the statement as a transaction of its own, outside any other: its write lock is waited
+  // for as beginWrite() waits, and a failure to take it is told as beginWrite() tells it.
+  // `approve` is asked once every row is changed, before anything is committed; refused, every
+  // change is undone and this returns false. Run so, the engine keeps no second journal to undo
+  // the statement alone inside a longer transaction.
+  bool runAlone(Statement& stmt, const std::function<bool()>& approve);
   // The engine's connection, for what the statements cannot say (UpdateCheck's row feed).
   sqlite3* handle() const { return db_.get(); }
 
 private:
   // Runs statements without parameters; a failure carries the context before the engine's text.
   void run(const QString& sql, const QString& context);
+  // Runs `work` while the write lock is waited for as beginWrite() waits for it.
+  void waitingForLock(const std::function<void()>& work);
 
   // Before the statements: they are finalized before it is closed.
   SqliteConnection db_;

@@ -1,6 +1,7 @@
 #include "host/appserver/UpdateCheck.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 #include "host/appserver/SqliteRowFeed.h"
 #include "platform/db/Row.h"
@@ -81,6 +82,14 @@ QString feedingUpdate(const QString& update, const UpdateParts& parts, const QSt
   return head + QStringLiteral("WHERE (%1\n) AND CASE WHEN (%1\n) THEN %2 END").arg(body, call);
 }
 
+// Any trigger may change or delete, inside the update, rows the update has still to change.
+bool hasTriggers(Database& db) {
+  const ScopedStatement count = db.prepare(
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger') + "
+                     "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger')"));
+  return count->next() && count->value(0).toInt64() > 0;
+}
+
 long long runToEnd(Statement& stmt) {
   while (stmt.next()) {
   }
@@ -107,15 +116,22 @@ std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
   return UpdateCheck(std::move(*digest), std::move(columns));
 }
 
+bool UpdateCheck::runsAlone(Database& db) {
+  return dynamic_cast<SqliteDatabase*>(&db) && !hasTriggers(db);
+}
+
 void UpdateCheck::run(Database& db, const QString& update, const QStringList& parameterNames,
                       const rtl::VariantArray& values) const {
-  if (auto* sqlite = dynamic_cast<SqliteDatabase*>(&db))
-    return runFeeding(*sqlite, update, parameterNames, values);
-  runAfterReading(db, update, parameterNames, values);
+  auto* sqlite = dynamic_cast<SqliteDatabase*>(&db);
+  if (!sqlite)
+    return runAfterReading(db, update, parameterNames, values);
+  const bool inTransaction = sqlite3_get_autocommit(sqlite->handle()) == 0;
+  runFeeding(*sqlite, update, parameterNames, values,
+             inTransaction ? Commit::Outside : Commit::Alone);
 }
 
 void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
-                             const rtl::VariantArray& values) const {
+                             const rtl::VariantArray& values, Commit commit) const {
   const UpdateParts parts = partsOf(update);
   std::vector<ColumnType> types;
   {
@@ -127,15 +143,22 @@ void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QS
   // The server prepared the update as sent before the function existed: it cannot call it to
   // feed rows of its own.
   const SqliteRowFeed feed(db.handle(), std::move(types));
-  long long changed = 0;
-  {
-    const ScopedStatement stmt =
-        db.prepare(feedingUpdate(update, parts, SqliteRowFeed::call(columns_)));
-    bindByName(*stmt, names, values);
-    changed = runToEnd(*stmt);
+  const ScopedStatement stmt =
+      db.prepare(feedingUpdate(update, parts, SqliteRowFeed::call(columns_)));
+  bindByName(*stmt, names, values);
+  if (commit == Commit::Outside) {
+    const long long changed = runToEnd(*stmt);
+    compare(feed.digest());
+    verifyChanged(changed);
+    return;
   }
-  compare(feed.digest());
-  verifyChanged(changed);
+  // Without triggers every row fed is a row changed: the feed's count is the update's, known
+  // before the commit, when the statement's own count is not yet.
+  const db::RowDigest& fed = feed.digest();
+  if (db.runAlone(*stmt, [&] { return agrees(fed) && fed.rows() == digest_.rows(); }))
+    return;
+  compare(fed);
+  verifyChanged(fed.rows());
 }
 
 void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
@@ -164,6 +187,10 @@ void UpdateCheck::runAfterReading(Database& db, const QString& update, const QSt
   bindByName(*stmt, names, values);
   const long long changed = runToEnd(*stmt);
   verifyChanged(changed);
+}
+
+bool UpdateCheck::agrees(const db::RowDigest& held) const {
+  return held.compare(digest_).none();
 }
 
 void UpdateCheck::compare(const db::RowDigest& held) const {

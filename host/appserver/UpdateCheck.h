@@ -18,21 +18,31 @@ public:
   // one (the plain update); anything else raises.
   static std::optional<UpdateCheck> from(const rtl::Variant& argument);
 
-  // Runs the update in its transaction (Intent::ReadThenWrite: what is read stays as read),
-  // with the values of its parameters (items of the first argument, the statement first) bound
-  // by name. Raises, for the caller to roll back, when the rows it changed were not the
-  // client's, in number and in content as they were before it.
+  // Whether the update commits by itself, its check asked by the commit: on the embedded engine
+  // when no trigger can change rows inside it. Otherwise it runs inside the caller's write
+  // transaction (Intent::ReadThenWrite: what is read stays as read).
+  static bool runsAlone(Database& db);
+
+  // Runs the update, with the values of its parameters (items of the first argument, the
+  // statement first) bound by name: in the caller's transaction, or alone outside any where
+  // runsAlone() says so. Raises, having changed nothing (the caller rolls back its transaction),
+  // when the rows it would change are not the client's, in number and in content as they were
+  // before it.
   void run(Database& db, const QString& update, const QStringList& parameterNames,
            const rtl::VariantArray& values) const;
 
 private:
+  // Where the embedded engine's update commits: as a transaction of its own, its check asked
+  // by the commit; or inside the caller's transaction, which commits after the check.
+  enum class Commit { Alone, Outside };
   // The embedded engine: the update's own walk feeds the digest, through a function in its
   // condition that sees each row before it changes.
   void runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
-                  const rtl::VariantArray& values) const;
+                  const rtl::VariantArray& values, Commit commit) const;
   // Any engine: the rows its condition selects are read first, then it runs.
   void runAfterReading(Database& db, const QString& update, const QStringList& names,
                        const rtl::VariantArray& values) const;
+  bool agrees(const db::RowDigest& held) const;
   void compare(const db::RowDigest& held) const;
   void verifyChanged(long long changed) const;
 

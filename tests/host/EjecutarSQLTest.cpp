@@ -505,4 +505,27 @@ TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, EjecutarSQL, bothEngines(), engineName);
 
+// With a rollback journal the embedded engine's commit waits for readers to let go. One that
+// never does leaves the update undone: it is told as a lock not given, not as a commit nobody
+// knows the outcome of, and nothing is marked.
+TEST(EjecutarSQLOnAJournal, ACommitAReaderKeepsFromItsLockIsUndoneAndToldSo) {
+  Scene scene(Engine::Sqlite);
+  const Variant check = scene.check();
+  const QStringList before = scene.movements();
+  scene.server.reset();
+  scene.db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+  appserver::ConnectionValues values = scene.db.connectionValues();
+  values.lockWaitMilliseconds = 200;
+  scene.server = appserver::CreateServer({}, QStringLiteral("QNmDalvo.QNmDalvoDmr"), values);
+  scene.db.db().begin();
+  scene.db.scalar(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV")); // a reader's shared lock
+  const Answer answer = scene.update(check);
+  scene.db.db().rollback();
+  EXPECT_EQ(answer.result, Variant::int32(appserver::AppServer::kUndone));
+  EXPECT_TRUE(answer.error.contains(QStringLiteral("database is locked")))
+      << answer.error.toStdString();
+  EXPECT_EQ(scene.movements(), before);
+  EXPECT_EQ(scene.marked(), QString());
+}
+
 } // namespace
