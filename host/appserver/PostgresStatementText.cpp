@@ -34,6 +34,7 @@ PostgresStatementText translateStatement(const QString& sql) {
   PostgresStatementText out;
   QString firstWord;
   bool writes = false;
+  bool returns = false;
   bool ended = false; // a ";" was seen
   db::SqlScanner scanner(sql);
   db::SqlToken token;
@@ -56,11 +57,13 @@ PostgresStatementText translateStatement(const QString& sql) {
       if (firstWord.isEmpty())
         firstWord = text.toString();
       writes = writes || isWritingWord(text.toString());
+      returns = returns || text.compare(u"RETURNING", Qt::CaseInsensitive) == 0;
     }
     ended = ended || (token.piece == db::SqlPiece::Other && c == u';');
     out.sql += text;
   }
   out.query = isQueryWord(firstWord) && !writes;
+  out.rows = out.query || returns;
   return out;
 }
 
