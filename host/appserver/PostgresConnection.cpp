@@ -208,10 +208,10 @@ void PostgresConnection::cancelStatement() {
   PQfreeCancel(cancel);
 }
 
-void PostgresConnection::startRows(bool query, const std::function<int(pg_conn*)>& send,
-                                   const QString& context, std::deque<PostgresResult>& held) {
+void PostgresConnection::startRows(const std::function<int(pg_conn*)>& send, const QString& context,
+                                   std::deque<PostgresResult>& held) {
   settle();
-  const PostgresScope scope = statementScope(inTransaction(), query);
+  const PostgresScope scope = statementScope(inTransaction(), true);
   const auto command = [this](const char* sql) {
     return PQsendQueryParams(conn_.get(), sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
   };

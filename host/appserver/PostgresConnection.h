@@ -51,13 +51,12 @@ public:
   // scope and raises with the context.
   PostgresResult runScoped(bool query, const std::function<int(pg_conn*)>& send,
                            const QString& context);
-  // A statement's rows as they arrive, one result a row where the server allows it, so that a
-  // large answer is never held whole; the commands of its scope (a query's, or none for a write
-  // that returns rows) go in the same round trip. Until the
+  // A query's rows as they arrive, one result a row where the server allows it, so that a large
+  // answer is never held whole; the commands of its scope go in the same round trip. Until the
   // last row the reader's rows are open; any other command on the connection first reads what is
   // left of them into held, where the reader goes on from (its rows: a row result each, then the
   // last result or the failure).
-  void startRows(bool query, const std::function<int(pg_conn*)>& send, const QString& context,
+  void startRows(const std::function<int(pg_conn*)>& send, const QString& context,
                  std::deque<PostgresResult>& held);
   // True while the reader that holds these results still has its rows open on the session.
   bool rowsOpenFor(const std::deque<PostgresResult>& held) const;

@@ -18,7 +18,6 @@ PostgresStatement::PostgresStatement(PostgresConnection& connection, const QStri
     throw rtl::Exception(QStringLiteral("Solo se admite una sentencia por solicitud"));
   names_ = text.names;
   query_ = text.query;
-  rows_ = text.rows;
   values_.resize(static_cast<size_t>(names_.size()));
   // The server infers each parameter's type from where it stands in the statement.
   connection_.check(connection_.prepare(name_, text.sql.toUtf8()),
@@ -59,7 +58,7 @@ PostgresResult PostgresStatement::run() {
 }
 
 bool PostgresStatement::next() {
-  if (rows_)
+  if (query_)
     return nextRow();
   if (!result_)
     result_ = run();
@@ -71,8 +70,7 @@ bool PostgresStatement::next() {
 bool PostgresStatement::nextRow() {
   const QString context = QStringLiteral("Error al ejecutar la sentencia");
   if (!streaming_ && !lastResult_) {
-    connection_.startRows(
-        query_, [this](pg_conn* conn) { return send(conn); }, context, held_);
+    connection_.startRows([this](pg_conn* conn) { return send(conn); }, context, held_);
     streaming_ = true;
   }
   while (!result_ || ++row_ >= PQntuples(result_.get())) {

@@ -1,7 +1,6 @@
 #pragma once
-// A statement prepared on the PostgreSQL server, its parameters sent as text. The rows of a query,
-// or of a write that returns them, are read as they arrive, one at a time; any other statement's
-// result is read at once.
+// A statement prepared on the PostgreSQL server, its parameters sent as text. A query's rows are
+// read as they arrive, one at a time; any other statement's result is read at once.
 #include <QByteArray>
 #include <deque>
 #include <optional>
@@ -41,7 +40,6 @@ private:
   QByteArray name_;
   QStringList names_;
   bool query_ = false;
-  bool rows_ = false; // its rows are read as they arrive
   std::vector<ColumnInfo> columns_;
   std::vector<std::optional<QByteArray>> values_;
   PostgresResult result_;

@@ -34,7 +34,6 @@ PostgresStatementText translateStatement(const QString& sql) {
   PostgresStatementText out;
   QString firstWord;
   bool writes = false;
-  bool returns = false;
   bool ended = false; // a ";" was seen
   db::SqlScanner scanner(sql);
   db::SqlToken token;
@@ -57,13 +56,11 @@ PostgresStatementText translateStatement(const QString& sql) {
       if (firstWord.isEmpty())
         firstWord = text.toString();
       writes = writes || isWritingWord(text.toString());
-      returns = returns || text.compare(u"RETURNING", Qt::CaseInsensitive) == 0;
     }
     ended = ended || (token.piece == db::SqlPiece::Other && c == u';');
     out.sql += text;
   }
   out.query = isQueryWord(firstWord) && !writes;
-  out.rows = out.query || returns;
   return out;
 }
 

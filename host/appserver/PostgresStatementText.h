@@ -1,7 +1,6 @@
 #pragma once
 // Our statements mark parameters ":NAME"; PostgreSQL numbers them "$1".."$n". The translation
-// also tells whether the text is a query, which the engine then runs read-only, and whether it
-// gives rows, which are then read as they arrive.
+// also tells whether the text is a query, which the engine then runs read-only.
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +12,6 @@ struct PostgresStatementText {
   QString sql;          // the text with "$n" marks
   QStringList names;    // in order of first appearance; a name used twice is one parameter
   bool query = false;   // starts with SELECT, WITH, VALUES or TABLE and names no writing keyword
-  bool rows = false;    // a query, or a statement with RETURNING
   bool several = false; // more than one statement
   bool empty = true;    // nothing but blanks, comments and ";"
 };

@@ -141,70 +141,29 @@ void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QS
 void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
                                   const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  if (auto* postgres = dynamic_cast<PostgresDatabase*>(&db)) {
-    const std::optional<ReturningUpdate> returning =
-        returningUpdate(update.left(parts.conditionAt), parts.condition, parts.table, columns_,
-                        columnTypes(db, parts.table));
-    if (returning)
-      return runReturning(*postgres, *returning, names, values);
-  }
   db::RowDigest held;
   {
     const ScopedStatement query =
         db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
                        .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
     bindByName(*query, names, values);
-    digestRows(*query, held);
+    // Each row packed as a read packs it, texts straight from the engine's bytes: the digest
+    // then takes its values where they lie.
+    db::RowBuilder row;
+    const int columns = query->columnCount();
+    while (query->next()) {
+      row.clear();
+      for (int c = 0; c < columns; ++c)
+        query->appendValue(c, row);
+      row.build().addToDigest(held, columns);
+      held.endRow();
+    }
   }
   compare(held);
   const ScopedStatement stmt = db.prepare(update);
   bindByName(*stmt, names, values);
   const long long changed = runToEnd(*stmt);
   verifyChanged(changed);
-}
-
-void UpdateCheck::runReturning(PostgresDatabase& db, const ReturningUpdate& update,
-                               const QStringList& names, const rtl::VariantArray& values) const {
-  // The planner would match the old rows to the changed ones by scanning the whole table; each
-  // row's address leads straight to it. Only for this statement.
-  if (update.joinsOld)
-    db.execute(QStringLiteral("SET LOCAL enable_hashjoin = off; SET LOCAL enable_mergejoin = off"));
-  db::RowDigest held;
-  long long changed = 0;
-  {
-    const ScopedStatement stmt = db.prepare(update.sql);
-    bindByName(*stmt, names, values);
-    digestRows(*stmt, held);
-    changed = stmt->rowsAffected();
-  }
-  if (update.joinsOld)
-    db.execute(QStringLiteral(
-        "SET LOCAL enable_hashjoin TO DEFAULT; SET LOCAL enable_mergejoin TO DEFAULT"));
-  compare(held);
-  verifyChanged(changed);
-}
-
-std::vector<ColumnType> UpdateCheck::columnTypes(Database& db, const QString& table) const {
-  const ScopedStatement query = db.prepare(
-      QStringLiteral("SELECT %1 FROM %2").arg(columns_.join(QStringLiteral(", ")), table));
-  std::vector<ColumnType> types;
-  for (int c = 0; c < query->columnCount(); ++c)
-    types.push_back(query->column(c).type);
-  return types;
-}
-
-// Each row packed as a read packs it, texts straight from the engine's bytes: the digest then
-// takes its values where they lie.
-void UpdateCheck::digestRows(Statement& rows, db::RowDigest& digest) {
-  db::RowBuilder row;
-  const int columns = rows.columnCount();
-  while (rows.next()) {
-    row.clear();
-    for (int c = 0; c < columns; ++c)
-      rows.appendValue(c, row);
-    row.build().addToDigest(digest, columns);
-    digest.endRow();
-  }
 }
 
 void UpdateCheck::compare(const db::RowDigest& held) const {

@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "host/appserver/Database.h"
-#include "host/appserver/PostgresDatabase.h"
-#include "host/appserver/PostgresReturningUpdate.h"
 #include "host/appserver/SqliteDatabase.h"
 #include "platform/db/RowDigest.h"
 
@@ -35,12 +33,6 @@ private:
   // Any engine: the rows its condition selects are read first, then it runs.
   void runAfterReading(Database& db, const QString& update, const QStringList& names,
                        const rtl::VariantArray& values) const;
-  // PostgreSQL, where the update can be rewritten so: it returns the rows it changed, and they
-  // are digested as they come; a difference leaves the caller's transaction to roll back.
-  void runReturning(PostgresDatabase& db, const ReturningUpdate& update, const QStringList& names,
-                    const rtl::VariantArray& values) const;
-  std::vector<ColumnType> columnTypes(Database& db, const QString& table) const;
-  static void digestRows(Statement& rows, db::RowDigest& digest);
   void compare(const db::RowDigest& held) const;
   void verifyChanged(long long changed) const;
 

@@ -382,10 +382,9 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
       Variant::real(0.5));
 }
 
-// Another connection marks one of the rows, uncommitted, and the checked update waits for it. The
-// state is a column the update assigns itself (the server engine's digest takes it from the
-// rows as they were): committed, the row is never marked twice; rolled back, the update goes
-// on after the wait and marks the rows as the client read them.
+// Another connection marks one of the rows, uncommitted, and the checked update waits for it; the
+// state is a column the update assigns itself. Committed, the row is never marked twice; rolled
+// back, the update goes on after the wait and marks the rows as the client read them.
 TEST_P(EjecutarSQL, AnotherRunsMarkDecidesTheWaitingUpdateOnlyWhenItEnds) {
   const struct {
     const char* name;
@@ -416,45 +415,6 @@ TEST_P(EjecutarSQL, AnotherRunsMarkDecidesTheWaitingUpdateOnlyWhenItEnds) {
     EXPECT_EQ(answer.error.toStdString(),
               (GetParam() == Engine::Postgres ? kConcurrentUpdate : differing(0, 1)).toStdString());
     EXPECT_EQ(scene.marked(), QString());
-  }
-}
-
-// On the server engine the digest is of the rows as the update left them, after its BEFORE
-// triggers, for every checked column the update does not assign: a trigger that changes one is
-// refused, one that skips a row leaves one changed row fewer than the file holds, and one that
-// changes only an unchecked column passes.
-TEST(EjecutarSQLOnPostgres, TheRowsAreDigestedAsTheUpdateAndItsTriggersLeftThem) {
-  const struct {
-    const char* name;
-    const char* body; // of the trigger function
-    QString reason;   // empty: marked
-  } cases[] = {
-      {"an amount changed", "IF NEW.COD_CUEN = '5105' THEN NEW.VAL_TRAN := 0.5; END IF;",
-       differing(1, 1)},
-      {"a description changed in one letter",
-       "IF NEW.COD_CUEN = '2505' THEN NEW.OBS_ERVA := 'Ñandú'; END IF;", differing(1, 1)},
-      {"one row skipped", "IF NEW.COD_CUEN = '5105' THEN RETURN NULL; END IF;", differing(0, 1)},
-      {"only an unchecked column changed", "NEW.ACT_ESTA := 'T';", QString()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Scene scene(Engine::Postgres);
-    const Variant check = scene.check();
-    scene.db.exec(QStringLiteral("CREATE FUNCTION nm_ncmov_toca() RETURNS trigger LANGUAGE "
-                                 "plpgsql AS $$ BEGIN %1 RETURN NEW; END $$")
-                      .arg(QString::fromUtf8(c.body)));
-    scene.db.exec(QStringLiteral("CREATE TRIGGER nm_ncmov_toca BEFORE UPDATE ON NM_NCMOV FOR "
-                                 "EACH ROW EXECUTE FUNCTION nm_ncmov_toca()"));
-    const QStringList before = scene.movements();
-    const Answer answer = scene.update(check);
-    if (c.reason.isEmpty()) {
-      EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
-      EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
-      continue;
-    }
-    EXPECT_NE(answer.result.toInt64(), 0);
-    EXPECT_EQ(answer.error.toStdString(), c.reason.toStdString());
-    EXPECT_EQ(scene.movements(), before);
   }
 }
 
