@@ -219,6 +219,23 @@ Answer checked(Scene& s, const Variant& check) {
   return s.update(check);
 }
 
+// Returns once the server's update waits for a lock the test's own connection holds.
+void waitWhileTheUpdateWaits(Scene& scene) {
+  if (scene.db.engine() == Engine::Postgres) {
+    while (scene.db
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                      "wait_event_type = 'Lock' AND datname = current_database()"))
+               .toInt64() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } else { // nothing tells that the server waits; it sees the change whenever it comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+const QString kConcurrentUpdate = QStringLiteral(
+    "Otra ejecución marcó esos mismos movimientos al mismo tiempo; esta no marcó ninguno.\n"
+    "Detalle: Error al ejecutar la sentencia: could not serialize access due to concurrent update");
+
 TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) {
   const Refusal refusals[] = {
       {"a second statement is never run", [](Scene&) {},
@@ -350,33 +367,55 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
   scene.db.db().begin();
   scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.5 WHERE COD_CUEN = '5105'"));
   std::thread other([&] {
-    if (GetParam() == Engine::Postgres) {
-      while (
-          scene.db
-              .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                     "wait_event_type = 'Lock' AND datname = current_database()"))
-              .toInt64() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } else { // nothing tells that the server waits; it sees the change whenever it comes
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    waitWhileTheUpdateWaits(scene);
     scene.db.db().commit();
   });
   const Answer answer = scene.update(check);
   other.join();
   EXPECT_NE(answer.result.toInt64(), 0);
   EXPECT_EQ(answer.error.toStdString(),
-            (GetParam() == Engine::Postgres
-                 ? QStringLiteral("Otra ejecución marcó esos mismos movimientos al mismo "
-                                  "tiempo; esta no marcó ninguno.\nDetalle: Error al ejecutar la "
-                                  "sentencia: could not serialize access due to concurrent update")
-                 : differing(1, 1))
-                .toStdString());
+            (GetParam() == Engine::Postgres ? kConcurrentUpdate : differing(1, 1)).toStdString());
   EXPECT_EQ(scene.marked(), QString());
   EXPECT_EQ(scene.movements(), before); // the other's change is to a column not listed there
   EXPECT_EQ(
       scene.db.scalar(QStringLiteral("SELECT VAL_TRAN FROM NM_NCMOV WHERE COD_CUEN = '5105'")),
       Variant::real(0.5));
+}
+
+// Another connection marks one of the rows, uncommitted, and the checked update waits for it; the
+// state is a column the update assigns itself. Committed, the row is never marked twice; rolled
+// back, the update goes on after the wait and marks the rows as the client read them.
+TEST_P(EjecutarSQL, AnotherRunsMarkDecidesTheWaitingUpdateOnlyWhenItEnds) {
+  const struct {
+    const char* name;
+    bool commits;
+  } cases[] = {{"committed", true}, {"rolled back", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(GetParam());
+    const Variant check = scene.check();
+    scene.db.db().begin();
+    scene.db.exec(QStringLiteral(
+        "UPDATE NM_NCMOV SET EST_MOVI = 'G', ACT_USUA = 'OTRO' WHERE COD_CUEN = '5105'"));
+    std::thread other([&] {
+      waitWhileTheUpdateWaits(scene);
+      if (c.commits)
+        scene.db.db().commit();
+      else
+        scene.db.db().rollback();
+    });
+    const Answer answer = scene.update(check);
+    other.join();
+    if (!c.commits) {
+      EXPECT_EQ(answer.result, Variant::int32(0)) << answer.error.toStdString();
+      EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
+      continue;
+    }
+    EXPECT_NE(answer.result.toInt64(), 0);
+    EXPECT_EQ(answer.error.toStdString(),
+              (GetParam() == Engine::Postgres ? kConcurrentUpdate : differing(0, 1)).toStdString());
+    EXPECT_EQ(scene.marked(), QString());
+  }
 }
 
 // On the embedded engine the rows are digested by the update's own walk, through a function
