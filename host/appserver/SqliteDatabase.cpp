@@ -144,12 +144,16 @@ void SqliteDatabase::waitingForLock(const std::function<void()>& work) {
   }
 }
 
+bool SqliteDatabase::inTransaction() const {
+  return sqlite3_get_autocommit(db_.get()) == 0;
+}
+
 // The engine asks the hook once it holds every lock the commit needs (a rollback journal's
 // waits for readers first): a lock not given before then, or a database that takes no writes,
 // is told as the transaction's beginning, and undoes everything. A failure once the hook said
 // yes may come after the commit was written.
 bool SqliteDatabase::runAlone(Statement& stmt, const std::function<bool()>& approve) {
-  if (sqlite3_get_autocommit(db_.get()) == 0)
+  if (inTransaction())
     throw rtl::Exception(
         QStringLiteral("Una sentencia que es su propia transacción no puede ir dentro de otra"));
   CommitVote vote{approve};

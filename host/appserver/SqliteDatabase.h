@@ -31,6 +31,7 @@ public:
   // change is undone and this returns false. Run so, the engine keeps no second journal to undo
   // the statement alone inside a longer transaction.
   bool runAlone(Statement& stmt, const std::function<bool()>& approve);
+  bool inTransaction() const;
   // The engine's connection, for what the statements cannot say (UpdateCheck's row feed).
   sqlite3* handle() const { return db_.get(); }
 

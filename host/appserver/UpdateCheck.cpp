@@ -1,7 +1,6 @@
 #include "host/appserver/UpdateCheck.h"
 
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 #include "host/appserver/SqliteRowFeed.h"
 #include "platform/db/Row.h"
@@ -125,9 +124,8 @@ void UpdateCheck::run(Database& db, const QString& update, const QStringList& pa
   auto* sqlite = dynamic_cast<SqliteDatabase*>(&db);
   if (!sqlite)
     return runAfterReading(db, update, parameterNames, values);
-  const bool inTransaction = sqlite3_get_autocommit(sqlite->handle()) == 0;
   runFeeding(*sqlite, update, parameterNames, values,
-             inTransaction ? Commit::Outside : Commit::Alone);
+             sqlite->inTransaction() ? Commit::Outside : Commit::Alone);
 }
 
 void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
