@@ -41,12 +41,25 @@ void appendValue(std::string& key, const rtl::Variant& value) {
     appendText(key, value.toString());
 }
 
-// The parameters of a request to a statement: their names and values. Written over the previous
+// Whether the parameters are named as the statement's were when it was first sent.
+bool namedAs(const db::TParams& params, const std::vector<QString>& names) {
+  if (static_cast<size_t>(params.Count()) != names.size())
+    return false;
+  size_t i = 0;
+  for (const db::TParam& p : params)
+    if (p.Name() != names[i++])
+      return false;
+  return true;
+}
+
+// The parameters of a request to a statement: their values, and their names too when they are
+// not the statement's usual ones (the first byte tells which). Written over the previous
 // request's key, so that making it allocates nothing.
-void writeParamsKey(std::string& key, const db::TParams& params) {
-  key.clear();
+void writeParamsKey(std::string& key, const db::TParams& params, bool usualNames) {
+  key.assign(1, usualNames ? '\0' : '\1');
   for (const db::TParam& p : params) {
-    appendText(key, p.Name());
+    if (!usualNames)
+      appendText(key, p.Name());
     appendValue(key, p.Value());
   }
 }
@@ -99,8 +112,8 @@ std::shared_ptr<const db::DataPacket> SDCOMConnection::SharedRecords(const QStri
   appserver::AppServer& server = Server();
   if (!server.InSnapshot())
     return nullptr;
-  Statement& statement = statementOf(provider, commandText);
-  writeParamsKey(key_, params);
+  Statement& statement = statementOf(provider, commandText, params);
+  writeParamsKey(key_, params, namedAs(params, statement.names));
   // Looked up without a copy of its bytes; only a key that is kept is copied.
   const QByteArray key = QByteArray::fromRawData(key_.data(), static_cast<qsizetype>(key_.size()));
   const auto known = statement.answers.constFind(key);
@@ -120,13 +133,18 @@ std::shared_ptr<const db::DataPacket> SDCOMConnection::SharedRecords(const QStri
 }
 
 // A run sends few statements, the same ones again and again: they are told apart by comparing
-// their texts, and only the parameters make a request's key.
+// their texts, and only the parameters make a request's key. The names the first request gave
+// are kept, so that later keys need only the values.
 SDCOMConnection::Statement& SDCOMConnection::statementOf(const QString& provider,
-                                                         const QString& commandText) {
+                                                         const QString& commandText,
+                                                         const db::TParams& params) {
   for (Statement& s : statements_)
     if (s.commandText == commandText && s.provider == provider)
       return s;
-  statements_.push_back({provider, commandText, {}, {}});
+  std::vector<QString> names;
+  for (const db::TParam& p : params)
+    names.push_back(p.Name());
+  statements_.push_back({provider, commandText, std::move(names), {}, {}});
   return statements_.back();
 }
 

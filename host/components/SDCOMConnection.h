@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/components/ComponentsExport.h"
 #include "platform/db/DataPacket.h"
@@ -58,10 +59,12 @@ private:
   // and the parameters answered once.
   struct Statement {
     QString provider, commandText;
+    std::vector<QString> names; // of the parameters of its first request
     QHash<QByteArray, std::shared_ptr<const db::DataPacket>> answers;
     QSet<size_t> askedOnce;
   };
-  Statement& statementOf(const QString& provider, const QString& commandText);
+  Statement& statementOf(const QString& provider, const QString& commandText,
+                         const db::TParams& params);
   void forget();
 
   std::unique_ptr<appserver::AppServer> server_;

@@ -1,10 +1,10 @@
 #include "platform/vcl/MessagePump.h"
 
-#include <QElapsedTimer>
 #include <QtCore/private/qeventdispatcher_unix_p.h>
 #include <QtCore/private/qtimerinfo_unix_p.h>
 #include <QtGui/private/qunixeventdispatcher_qpa_p.h>
 #include <atomic>
+#include <time.h>
 
 namespace vcl {
 
@@ -16,6 +16,17 @@ bool notAfter(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
 }
 
+// Qt's timers count on this clock.
+timespec monotonicNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+qint64 nanosecondsBetween(const timespec& from, const timespec& to) {
+  return (to.tv_sec - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
+}
+
 class MessagePump final : public QUnixEventDispatcherQPA {
 public:
   bool processEvents(QEventLoop::ProcessEventsFlags flags) override {
@@ -23,7 +34,8 @@ public:
       return false;
     // Cleared first, so that a post made while the queue is worked sets it again.
     woken_.store(false, std::memory_order_release);
-    sinceAsked_.start();
+    asked_ = monotonicNow();
+    askedOnce_ = true;
     return QUnixEventDispatcherQPA::processEvents(flags);
   }
 
@@ -33,20 +45,26 @@ public:
   }
 
 private:
+  // One reading of the clock serves both the descriptors' millisecond and the timers: the
+  // record loop pumps twice per movement, and a reading is not free.
   bool mayHavePending(QEventLoop::ProcessEventsFlags flags) {
-    return flags.testFlag(QEventLoop::WaitForMoreEvents) ||
-           woken_.load(std::memory_order_acquire) || !sinceAsked_.isValid() ||
-           sinceAsked_.nsecsElapsed() >= kAskEveryNanoseconds || timerDue();
+    if (flags.testFlag(QEventLoop::WaitForMoreEvents) || woken_.load(std::memory_order_acquire) ||
+        !askedOnce_)
+      return true;
+    const timespec now = monotonicNow();
+    return nanosecondsBetween(asked_, now) >= kAskEveryNanoseconds || timerDue(now);
   }
 
   // Qt keeps its timers sorted by when they fire.
-  bool timerDue() {
-    QTimerInfoList& timers = static_cast<QEventDispatcherUNIXPrivate*>(d_ptr.data())->timerList;
-    return !timers.isEmpty() && notAfter(timers.constFirst()->timeout, timers.updateCurrentTime());
+  bool timerDue(const timespec& now) {
+    const QTimerInfoList& timers =
+        static_cast<QEventDispatcherUNIXPrivate*>(d_ptr.data())->timerList;
+    return !timers.isEmpty() && notAfter(timers.constFirst()->timeout, now);
   }
 
   std::atomic<bool> woken_{true};
-  QElapsedTimer sinceAsked_;
+  bool askedOnce_ = false;
+  timespec asked_{};
 };
 
 } // namespace
