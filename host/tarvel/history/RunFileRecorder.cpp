@@ -94,8 +94,8 @@ std::optional<FileSummary> RunFileRecorder::summaryOf(const QString& file) const
 long long RunFileRecorder::markedByThisRun(rtl::TDateTime began, rtl::TDateTime ended) const {
   if (!counted_)
     return tarvel::markedByThisRun(form_, began, ended);
-  if (!counted_->failure.isEmpty())
-    throw rtl::Exception(counted_->failure);
+  if (counted_->failure)
+    throw rtl::Exception(*counted_->failure);
   return counted_->movements;
 }
 
@@ -104,7 +104,8 @@ void RunFileRecorder::countMarked(const Marking& marking) {
   if (!marking.range)
     return;
   try {
-    counted_ = MarkedCount{markedByUpdate(form_, marking.stamp, marking.user, *marking.range), {}};
+    counted_ = MarkedCount{markedByUpdate(form_, marking.stamp, marking.user, *marking.range),
+                           std::nullopt};
   } catch (const std::exception& e) {
     counted_ = MarkedCount{0, rtl::messageOf(e)};
   }

@@ -47,7 +47,7 @@ private:
   // What counting the marked movements gave: their number, or why it failed.
   struct MarkedCount {
     long long movements = 0;
-    QString failure;
+    std::optional<QString> failure;
   };
   void committed(const QStringList& parameters, const rtl::VariantArray& values);
   void record(const Marking& marking, const QString& file);
