@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -513,7 +514,8 @@ TEST(PostgresTransaction, AFailedStatementFailsTheWholeTransaction) {
 // A session the server ends (another connection terminates its backend) while a query's rows
 // are half read: reading on, and any other statement, fail with the reason, and the session
 // still closes. The rows are far more than the socket holds, so the end comes before them. The
-// end is waited for generously: on a loaded machine a backend may take seconds to go.
+// end is waited for while the rows are read on: a backend that is told to go while it can still
+// write goes with its last words, and waits for the client to read them.
 TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
   TestDatabase db{Engine::Postgres};
   auto session = appserver::Database::open(db.connectionValues());
@@ -524,12 +526,15 @@ TEST(PostgresSession, ASessionTheServerEndsFailsItsStatementsAndStillCloses) {
   appserver::ScopedStatement rows =
       session->prepare(QStringLiteral("SELECT n FROM generate_series(1, 1000000) AS s (n)"));
   ASSERT_TRUE(rows->next());
-  ASSERT_TRUE(
-      db.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID, 60000)"), {backend}).toBool());
+  std::future<bool> ended = std::async(std::launch::async, [&] {
+    return db.scalar(QStringLiteral("SELECT pg_terminate_backend(:PID, 60000)"), {backend})
+        .toBool();
+  });
   const QString reading = messageOf([&] {
     while (rows->next()) {
     }
   });
+  ASSERT_TRUE(ended.get());
   const QString another = messageOf([&] { session->execute(QStringLiteral("SELECT 1")); });
   // The server's last words arrive or not, as its end finds the socket full or not.
   EXPECT_TRUE(reading.startsWith(QStringLiteral("Error al ejecutar la sentencia: ")))
