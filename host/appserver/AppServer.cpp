@@ -191,14 +191,15 @@ void AppServer::runStatement(const rtl::VariantArray& items, const rtl::Variant&
         QStringLiteral("La sentencia tiene %1 parámetros y se recibieron %2 valores")
             .arg(names.size())
             .arg(items.size() - 1));
+  std::optional<long long> changed;
   if (check)
-    check->run(*database_, sql, names, items);
+    changed = check->run(*database_, sql, names, items);
   else
     run(*stmt, items);
   if (tx)
     tx->commit();
   if (OnCommitted)
-    OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()));
+    OnCommitted(names, rtl::VariantArray(items.begin() + 1, items.end()), changed);
 }
 
 } // namespace appserver

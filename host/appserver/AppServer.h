@@ -4,6 +4,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/appserver/AppServerExport.h"
 #include "host/appserver/Database.h"
@@ -45,8 +46,11 @@ public:
   // the remote method. Empty unless something watches the server.
   std::function<void(const QString& request)> OnRequest;
   // Told of every statement the remote method committed: its parameters' names and the values
-  // bound to them, in the same order. Empty unless something watches the server.
-  std::function<void(const QStringList& parameters, const rtl::VariantArray& values)> OnCommitted;
+  // bound to them, in the same order, and the rows it changed when nothing else could change
+  // rows in its transaction (UpdateCheck::run). Empty unless something watches the server.
+  std::function<void(const QStringList& parameters, const rtl::VariantArray& values,
+                     std::optional<long long> changed)>
+      OnCommitted;
 
   Database& database() { return *database_; }
 

@@ -119,17 +119,22 @@ bool UpdateCheck::runsAlone(Database& db) {
   return dynamic_cast<SqliteDatabase*>(&db) && !hasTriggers(db);
 }
 
-void UpdateCheck::run(Database& db, const QString& update, const QStringList& parameterNames,
-                      const rtl::VariantArray& values) const {
+std::optional<long long> UpdateCheck::run(Database& db, const QString& update,
+                                         const QStringList& parameterNames,
+                                         const rtl::VariantArray& values) const {
   auto* sqlite = dynamic_cast<SqliteDatabase*>(&db);
-  if (!sqlite)
-    return runAfterReading(db, update, parameterNames, values);
-  runFeeding(*sqlite, update, parameterNames, values,
+  if (!sqlite) {
+    runAfterReading(db, update, parameterNames, values);
+    return std::nullopt;
+  }
+  return runFeeding(*sqlite, update, parameterNames, values,
              sqlite->inTransaction() ? Commit::Outside : Commit::Alone);
 }
 
-void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
-                             const rtl::VariantArray& values, Commit commit) const {
+std::optional<long long> UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
+                                                const QStringList& names,
+                                                const rtl::VariantArray& values,
+                                                Commit commit) const {
   const UpdateParts parts = partsOf(update);
   std::vector<ColumnType> types;
   {
@@ -148,15 +153,16 @@ void UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update, const QS
     const long long changed = runToEnd(*stmt);
     compare(feed.digest());
     verifyChanged(changed);
-    return;
+    return std::nullopt; // the caller's transaction, and its triggers, may change rows yet
   }
   // Without triggers every row fed is a row changed: the feed's count is the update's, known
   // before the commit, when the statement's own count is not yet.
   const db::RowDigest& fed = feed.digest();
   if (db.runAlone(*stmt, [&] { return agrees(fed) && fed.rows() == digest_.rows(); }))
-    return;
+    return fed.rows();
   compare(fed);
   verifyChanged(fed.rows());
+  return std::nullopt;
 }
 
 void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,

@@ -27,9 +27,11 @@ public:
   // statement first) bound by name: in the caller's transaction, or alone outside any where
   // runsAlone() says so. Raises, having changed nothing (the caller rolls back its transaction),
   // when the rows it would change are not the client's, in number and in content as they were
-  // before it.
-  void run(Database& db, const QString& update, const QStringList& parameterNames,
-           const rtl::VariantArray& values) const;
+  // before it. Gives the rows it changed when it committed alone: then nothing else changed rows
+  // inside its transaction, and the database holds exactly those as the update left them.
+  std::optional<long long> run(Database& db, const QString& update,
+                               const QStringList& parameterNames,
+                               const rtl::VariantArray& values) const;
 
 private:
   // Where the embedded engine's update commits: as a transaction of its own, its check asked
@@ -37,8 +39,9 @@ private:
   enum class Commit { Alone, Outside };
   // The embedded engine: the update's own walk feeds the digest, through a function in its
   // condition that sees each row before it changes.
-  void runFeeding(SqliteDatabase& db, const QString& update, const QStringList& names,
-                  const rtl::VariantArray& values, Commit commit) const;
+  std::optional<long long> runFeeding(SqliteDatabase& db, const QString& update,
+                                      const QStringList& names, const rtl::VariantArray& values,
+                                      Commit commit) const;
   // Any engine: the rows its condition selects are read first, then it runs.
   void runAfterReading(Database& db, const QString& update, const QStringList& names,
                        const rtl::VariantArray& values) const;

@@ -47,12 +47,14 @@ void RunFileRecorder::watch(QWidget& form) {
     throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1")
                              .arg(QLatin1String(contract::kConnection)));
   connection->Server().OnCommitted = [this](const QStringList& parameters,
-                                            const rtl::VariantArray& values) {
-    committed(parameters, values);
+                                            const rtl::VariantArray& values,
+                                            std::optional<long long> changed) {
+    committed(parameters, values, changed);
   };
 }
 
-void RunFileRecorder::committed(const QStringList& parameters, const rtl::VariantArray& values) {
+void RunFileRecorder::committed(const QStringList& parameters, const rtl::VariantArray& values,
+                                std::optional<long long> changed) {
   const qsizetype stamp = parameters.indexOf(kStamp), user = parameters.indexOf(kUser);
   if (stamp < 0 || user < 0)
     return;
@@ -60,7 +62,7 @@ void RunFileRecorder::committed(const QStringList& parameters, const rtl::Varian
   const rtl::Variant& when = values[static_cast<size_t>(stamp)];
   const QString* who = values[static_cast<size_t>(user)].text();
   if (when.kind() == rtl::VarKind::Date && who)
-    marking_ = Marking{when.toDouble(), *who, rangeOf(parameters, values)};
+    marking_ = Marking{when.toDouble(), *who, rangeOf(parameters, values), changed};
 }
 
 vcl::ModalResult RunFileRecorder::MessageDlg(const QString& text, vcl::MsgDlgType type,
@@ -99,8 +101,13 @@ long long RunFileRecorder::markedByThisRun(rtl::TDateTime began, rtl::TDateTime 
   return counted_->movements;
 }
 
-// Told, not raised: the summary reports it where it reports the count.
+// Told, not raised: the summary reports it where it reports the count. An update that committed
+// alone left exactly the rows it changed: those need not be walked again.
 void RunFileRecorder::countMarked(const Marking& marking) {
+  if (marking.changed) {
+    counted_ = MarkedCount{*marking.changed, std::nullopt};
+    return;
+  }
   if (!marking.range)
     return;
   try {

@@ -32,10 +32,11 @@ public:
   // run's summary need not read the whole file a second time.
   std::optional<FileSummary> summaryOf(const QString& file) const;
 
-  // The movements the current run marked, as the database holds them: counted while the file was
-  // read back when the run's update was seen to commit with its company and dates, read now
-  // otherwise (the host user's, stamped between `began` and `ended`). Raises when the database
-  // cannot tell.
+  // The movements the current run marked, as the database holds them: the rows its update
+  // changed when the server tells them (nothing else could change rows in its transaction);
+  // counted while the file was read back when the run's update was seen to commit with its
+  // company and dates; read now otherwise (the host user's, stamped between `began` and `ended`).
+  // Raises when the database cannot tell.
   long long markedByThisRun(rtl::TDateTime began, rtl::TDateTime ended) const;
 
 private:
@@ -43,13 +44,15 @@ private:
     rtl::TDateTime stamp = 0;
     QString user;
     std::optional<appserver::MarkedRange> range; // when the update names its company and dates
+    std::optional<long long> changed;            // when the server tells what its commit left
   };
   // What counting the marked movements gave: their number, or why it failed.
   struct MarkedCount {
     long long movements = 0;
     std::optional<QString> failure;
   };
-  void committed(const QStringList& parameters, const rtl::VariantArray& values);
+  void committed(const QStringList& parameters, const rtl::VariantArray& values,
+                 std::optional<long long> changed);
   void record(const Marking& marking, const QString& file);
   void countMarked(const Marking& marking);
 
