@@ -120,21 +120,21 @@ bool UpdateCheck::runsAlone(Database& db) {
 }
 
 std::optional<long long> UpdateCheck::run(Database& db, const QString& update,
-                                         const QStringList& parameterNames,
-                                         const rtl::VariantArray& values) const {
+                                          const QStringList& parameterNames,
+                                          const rtl::VariantArray& values) const {
   auto* sqlite = dynamic_cast<SqliteDatabase*>(&db);
   if (!sqlite) {
     runAfterReading(db, update, parameterNames, values);
     return std::nullopt;
   }
   return runFeeding(*sqlite, update, parameterNames, values,
-             sqlite->inTransaction() ? Commit::Outside : Commit::Alone);
+                    sqlite->inTransaction() ? Commit::Outside : Commit::Alone);
 }
 
 std::optional<long long> UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
-                                                const QStringList& names,
-                                                const rtl::VariantArray& values,
-                                                Commit commit) const {
+                                                 const QStringList& names,
+                                                 const rtl::VariantArray& values,
+                                                 Commit commit) const {
   const UpdateParts parts = partsOf(update);
   std::vector<ColumnType> types;
   {

@@ -46,11 +46,9 @@ void RunFileRecorder::watch(QWidget& form) {
   if (!connection)
     throw rtl::Exception(QStringLiteral("El formulario no tiene el componente %1")
                              .arg(QLatin1String(contract::kConnection)));
-  connection->Server().OnCommitted = [this](const QStringList& parameters,
-                                            const rtl::VariantArray& values,
-                                            std::optional<long long> changed) {
-    committed(parameters, values, changed);
-  };
+  connection->Server().OnCommitted =
+      [this](const QStringList& parameters, const rtl::VariantArray& values,
+             std::optional<long long> changed) { committed(parameters, values, changed); };
 }
 
 void RunFileRecorder::committed(const QStringList& parameters, const rtl::VariantArray& values,
