@@ -148,6 +148,16 @@ bool SqliteDatabase::inTransaction() const {
   return sqlite3_get_autocommit(db_.get()) == 0;
 }
 
+std::unique_ptr<SqliteDatabase> SqliteDatabase::anotherConnection() const {
+  const char* file = sqlite3_db_filename(db_.get(), "main");
+  if (!file || !*file)
+    return nullptr;
+  ConnectionValues values;
+  values.alias = QString::fromUtf8(file);
+  values.lockWaitMilliseconds = lockWaitMilliseconds_;
+  return std::make_unique<SqliteDatabase>(values);
+}
+
 // The engine asks the hook once it holds every lock the commit needs (a rollback journal's
 // waits for readers first): a lock not given before then, or a database that takes no writes,
 // is told as the transaction's beginning, and undoes everything. A failure once the hook said

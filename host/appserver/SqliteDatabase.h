@@ -32,6 +32,9 @@ public:
   // the statement alone inside a longer transaction.
   bool runAlone(Statement& stmt, const std::function<bool()>& approve);
   bool inTransaction() const;
+  // A second connection to the same file, waiting for locks as this one does; nothing for a
+  // database without a file.
+  std::unique_ptr<SqliteDatabase> anotherConnection() const;
   // The engine's connection, for what the statements cannot say (UpdateCheck's row feed).
   sqlite3* handle() const { return db_.get(); }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/appserver/SqliteRowFeed.h"
+#include "host/appserver/SqliteSideReading.h"
 #include "platform/db/Row.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/rtl/Exception.h"
@@ -95,6 +96,28 @@ long long runToEnd(Statement& stmt) {
   return stmt.rowsAffected();
 }
 
+// The digest of the rows the update's condition selects, of the checked columns.
+db::RowDigest rowsSelected(Database& db, const QStringList& checked, const UpdateParts& parts,
+                           const QStringList& names, const rtl::VariantArray& values) {
+  db::RowDigest held;
+  const ScopedStatement query =
+      db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
+                     .arg(checked.join(QStringLiteral(", ")), parts.table, parts.condition));
+  bindByName(*query, names, values);
+  // Each row packed as a read packs it, texts straight from the engine's bytes: the digest
+  // then takes its values where they lie.
+  db::RowBuilder row;
+  const int columns = query->columnCount();
+  while (query->next()) {
+    row.clear();
+    for (int c = 0; c < columns; ++c)
+      query->appendValue(c, row);
+    row.build().addToDigest(held, columns);
+    held.endRow();
+  }
+  return held;
+}
+
 } // namespace
 
 std::optional<UpdateCheck> UpdateCheck::from(const rtl::Variant& argument) {
@@ -127,8 +150,12 @@ std::optional<long long> UpdateCheck::run(Database& db, const QString& update,
     runAfterReading(db, update, parameterNames, values);
     return std::nullopt;
   }
-  return runFeeding(*sqlite, update, parameterNames, values,
-                    sqlite->inTransaction() ? Commit::Outside : Commit::Alone);
+  if (sqlite->inTransaction())
+    return runFeeding(*sqlite, update, parameterNames, values, Commit::Outside);
+  if (std::unique_ptr<SqliteSideReading> side =
+          SqliteSideReading::prepare(*sqlite, partsOf(update).table))
+    return runBesideReading(*sqlite, *side, update, parameterNames, values);
+  return runFeeding(*sqlite, update, parameterNames, values, Commit::Alone);
 }
 
 std::optional<long long> UpdateCheck::runFeeding(SqliteDatabase& db, const QString& update,
@@ -165,28 +192,41 @@ std::optional<long long> UpdateCheck::runFeeding(SqliteDatabase& db, const QStri
   return std::nullopt;
 }
 
+std::optional<long long> UpdateCheck::runBesideReading(SqliteDatabase& db, SqliteSideReading& side,
+                                                       const QString& update,
+                                                       const QStringList& names,
+                                                       const rtl::VariantArray& values) const {
+  const UpdateParts parts = partsOf(update);
+  const ScopedStatement stmt = db.prepare(update);
+  bindByName(*stmt, names, values);
+  side.start(
+      [&](Database& reader) { return rowsSelected(reader, columns_, parts, names, values); });
+  // The commit hook cannot pass an exception through the engine: what the reading raised is
+  // raised once the update is undone.
+  std::optional<db::RowDigest> read;
+  std::exception_ptr failure;
+  const bool committed = db.runAlone(*stmt, [&] {
+    try {
+      read = side.rows();
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+    return agrees(*read) && side.changed() == digest_.rows();
+  });
+  if (committed)
+    return side.changed();
+  if (failure)
+    std::rethrow_exception(failure);
+  compare(*read);
+  verifyChanged(side.changed());
+  return std::nullopt;
+}
+
 void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
                                   const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  db::RowDigest held;
-  {
-    const ScopedStatement query =
-        db.prepare(QStringLiteral("SELECT %1 FROM %2 %3")
-                       .arg(columns_.join(QStringLiteral(", ")), parts.table, parts.condition));
-    bindByName(*query, names, values);
-    // Each row packed as a read packs it, texts straight from the engine's bytes: the digest
-    // then takes its values where they lie.
-    db::RowBuilder row;
-    const int columns = query->columnCount();
-    while (query->next()) {
-      row.clear();
-      for (int c = 0; c < columns; ++c)
-        query->appendValue(c, row);
-      row.build().addToDigest(held, columns);
-      held.endRow();
-    }
-  }
-  compare(held);
+  compare(rowsSelected(db, columns_, parts, names, values));
   const ScopedStatement stmt = db.prepare(update);
   bindByName(*stmt, names, values);
   const long long changed = runToEnd(*stmt);

@@ -8,6 +8,7 @@
 
 #include "host/appserver/Database.h"
 #include "host/appserver/SqliteDatabase.h"
+#include "host/appserver/SqliteSideReading.h"
 #include "platform/db/RowDigest.h"
 
 namespace appserver {
@@ -37,11 +38,18 @@ private:
   // Where the embedded engine's update commits: as a transaction of its own, its check asked
   // by the commit; or inside the caller's transaction, which commits after the check.
   enum class Commit { Alone, Outside };
-  // The embedded engine: the update's own walk feeds the digest, through a function in its
-  // condition that sees each row before it changes.
+  // The embedded engine inside the caller's transaction, or alone where no second connection can
+  // read beside it: the update's own walk feeds the digest, through a function in its condition
+  // that sees each row before it changes.
   std::optional<long long> runFeeding(SqliteDatabase& db, const QString& update,
                                       const QStringList& names, const rtl::VariantArray& values,
                                       Commit commit) const;
+  // The embedded engine alone on a write-ahead log: the rows its condition selects are read on a
+  // second connection while it runs, and its commit waits for them. The update then decodes no
+  // checked column itself.
+  std::optional<long long> runBesideReading(SqliteDatabase& db, SqliteSideReading& side,
+                                            const QString& update, const QStringList& names,
+                                            const rtl::VariantArray& values) const;
   // Any engine: the rows its condition selects are read first, then it runs.
   void runAfterReading(Database& db, const QString& update, const QStringList& names,
                        const rtl::VariantArray& values) const;

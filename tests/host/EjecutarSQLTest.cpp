@@ -42,11 +42,20 @@ struct Answer {
   QString error;
 };
 
+// An engine, and for the embedded one whether the database keeps a rollback journal instead of
+// the log the server gives a file it makes: its checked update then digests its rows itself.
+struct Setup {
+  Engine engine = Engine::Sqlite;
+  bool rollbackJournal = false;
+};
+
 // One database and the module's server on it, found by its program identifier as the form's
 // connection finds it.
 class Scene {
 public:
-  explicit Scene(Engine engine) : db(engine) {
+  explicit Scene(const Setup& setup) : db(setup.engine) {
+    if (setup.rollbackJournal)
+      db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     server =
         appserver::CreateServer({}, QStringLiteral("QNmDalvo.QNmDalvoDmr"), db.connectionValues());
     requests.watch(*server);
@@ -143,7 +152,10 @@ public:
   RequestCounter requests;
 };
 
-class EjecutarSQL : public ::testing::TestWithParam<Engine> {};
+class EjecutarSQL : public ::testing::TestWithParam<Setup> {
+protected:
+  Engine engine() const { return GetParam().engine; }
+};
 
 TEST_P(EjecutarSQL, MarksTheSelectedMovementsWithTheBoundValuesAndAnswersZero) {
   Scene scene(GetParam());
@@ -331,7 +343,7 @@ TEST_P(EjecutarSQL, ARefusalUndoesEverythingAndPutsTheReasonInTheThirdArgument) 
     const QStringList before = scene.movements();
     const Answer answer = r.send(scene, check);
     EXPECT_NE(answer.result.toInt64(), 0);
-    EXPECT_EQ(answer.error.toStdString(), r.reason(GetParam()).toStdString());
+    EXPECT_EQ(answer.error.toStdString(), r.reason(engine()).toStdString());
     EXPECT_EQ(scene.movements(), before);
     if (r.lasting)
       continue;
@@ -374,7 +386,7 @@ TEST_P(EjecutarSQL, AChangeCommittedWhileTheUpdateWaitsIsNeverMarked) {
   other.join();
   EXPECT_NE(answer.result.toInt64(), 0);
   EXPECT_EQ(answer.error.toStdString(),
-            (GetParam() == Engine::Postgres ? kConcurrentUpdate : differing(1, 1)).toStdString());
+            (engine() == Engine::Postgres ? kConcurrentUpdate : differing(1, 1)).toStdString());
   EXPECT_EQ(scene.marked(), QString());
   EXPECT_EQ(scene.movements(), before); // the other's change is to a column not listed there
   EXPECT_EQ(
@@ -413,7 +425,7 @@ TEST_P(EjecutarSQL, AnotherRunsMarkDecidesTheWaitingUpdateOnlyWhenItEnds) {
     }
     EXPECT_NE(answer.result.toInt64(), 0);
     EXPECT_EQ(answer.error.toStdString(),
-              (GetParam() == Engine::Postgres ? kConcurrentUpdate : differing(0, 1)).toStdString());
+              (engine() == Engine::Postgres ? kConcurrentUpdate : differing(0, 1)).toStdString());
     EXPECT_EQ(scene.marked(), QString());
   }
 }
@@ -490,10 +502,10 @@ TEST_P(EjecutarSQL, EveryTextTheEngineHoldsPassesAsReadAndNotOnceChanged) {
   };
   const auto describe = [&](Scene& s, const char* hex) {
     s.db.exec(QStringLiteral("UPDATE NM_NCMOV SET OBS_ERVA = %1 WHERE COD_CUEN = '5105'")
-                  .arg(text(GetParam(), hex)));
+                  .arg(text(engine(), hex)));
   };
   for (const auto& c : cases) {
-    if (!c.anyEngine && GetParam() != Engine::Sqlite)
+    if (!c.anyEngine && engine() != Engine::Sqlite)
       continue;
     SCOPED_TRACE(c.name);
     {
@@ -542,13 +554,40 @@ TEST_P(EjecutarSQL, OnlyThatMethodWithItsThreeArgumentsIsOffered) {
   EXPECT_EQ(scene.marked(), QStringLiteral("2505,5105"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EjecutarSQL, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, EjecutarSQL,
+                         ::testing::Values(Setup{Engine::Sqlite}, Setup{Engine::Postgres},
+                                           Setup{Engine::Sqlite, true}),
+                         [](const ::testing::TestParamInfo<Setup>& info) {
+                           return std::string(info.param.engine == Engine::Postgres ? "Postgres"
+                                              : info.param.rollbackJournal ? "SqliteJournal"
+                                                                           : "Sqlite");
+                         });
+
+// The embedded engine keeps any value in any column: one that its column's type cannot hold,
+// found when the checked rows are read (on the second connection beside the update, or by the
+// update's own walk on a rollback journal), refuses the update with the reason, and nothing is
+// marked.
+TEST(EjecutarSQLOnSqlite, AValueItsColumnCannotHoldRefusesTheUpdateOnEitherJournal) {
+  for (const bool rollbackJournal : {false, true}) {
+    SCOPED_TRACE(rollbackJournal ? "rollback journal" : "write-ahead log");
+    Scene scene({Engine::Sqlite, rollbackJournal});
+    const Variant check = scene.check();
+    scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET COD_CONC = 'x' WHERE COD_CUEN = '5105'"));
+    const QStringList before = scene.movements();
+    const Answer answer = scene.update(check);
+    EXPECT_EQ(answer.result, Variant::int32(appserver::AppServer::kUndone));
+    EXPECT_TRUE(answer.error.contains(QStringLiteral("Valor no válido")))
+        << answer.error.toStdString();
+    EXPECT_EQ(scene.movements(), before);
+    EXPECT_EQ(scene.marked(), QString());
+  }
+}
 
 // With a rollback journal the embedded engine's commit waits for readers to let go. One that
 // never does leaves the update undone: it is told as a lock not given, not as a commit nobody
 // knows the outcome of, and nothing is marked.
 TEST(EjecutarSQLOnAJournal, ACommitAReaderKeepsFromItsLockIsUndoneAndToldSo) {
-  Scene scene(Engine::Sqlite);
+  Scene scene({Engine::Sqlite});
   const Variant check = scene.check();
   const QStringList before = scene.movements();
   scene.server.reset();
