@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "host/appserver/EngineFailure.h"
 #include "host/appserver/EngineMessages.h"
@@ -58,6 +59,14 @@ bool isNoWriteAccess(int code) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY;
 }
 
+// The file a path names now (device and inode), to tell it from another put there later.
+std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const QString& path) {
+  struct stat st {};
+  if (::stat(path.toUtf8().constData(), &st) != 0)
+    return std::nullopt;
+  return std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
+}
+
 // The busy handler points at a wait on the caller's stack: the plain timeout comes back however
 // the wait ends, so the engine never keeps that pointer.
 struct PlainBusyTimeout {
@@ -90,6 +99,7 @@ SqliteDatabase::SqliteDatabase(const ConnectionValues& values)
         withDetail(explainSqlite(rc, reason, path),
                    QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(path, reason)));
   }
+  file_ = fileAt(path);
   sqlite3_busy_timeout(db_.get(), lockWaitMilliseconds_);
   sqlite3_extended_result_codes(db_.get(), 1);
   // A file made here keeps its changes in a write-ahead log: every request is a read transaction
@@ -155,7 +165,11 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::anotherConnection() const {
   ConnectionValues values;
   values.alias = QString::fromUtf8(file);
   values.lockWaitMilliseconds = lockWaitMilliseconds_;
-  return std::make_unique<SqliteDatabase>(values);
+  // A file moved in at the path since (a copy put in place of the database) is not this one.
+  if (!file_ || fileAt(values.alias) != file_)
+    return nullptr;
+  auto other = std::make_unique<SqliteDatabase>(values);
+  return other->file_ == file_ ? std::move(other) : nullptr;
 }
 
 // The engine asks the hook once it holds every lock the commit needs (a rollback journal's

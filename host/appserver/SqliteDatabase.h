@@ -3,6 +3,8 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "host/appserver/Database.h"
 #include "host/appserver/SqliteHandles.h"
@@ -33,7 +35,7 @@ public:
   bool runAlone(Statement& stmt, const std::function<bool()>& approve);
   bool inTransaction() const;
   // A second connection to the same file, waiting for locks as this one does; nothing for a
-  // database without a file.
+  // database without a file, or when its path names another file by now.
   std::unique_ptr<SqliteDatabase> anotherConnection() const;
   // The engine's connection, for what the statements cannot say (UpdateCheck's row feed).
   sqlite3* handle() const { return db_.get(); }
@@ -49,6 +51,8 @@ private:
   QHash<QString, std::shared_ptr<Statement>> statements_;
   int lockWaitMilliseconds_;
   int interrupts_ = -1;
+  // The file the path named once it was opened (device and inode), when it could be told.
+  std::optional<std::pair<unsigned long long, unsigned long long>> file_;
 };
 
 } // namespace appserver

@@ -4,7 +4,9 @@
 // reason of a refusal in the third.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -581,6 +583,24 @@ TEST(EjecutarSQLOnSqlite, AValueItsColumnCannotHoldRefusesTheUpdateOnEitherJourn
     EXPECT_EQ(scene.movements(), before);
     EXPECT_EQ(scene.marked(), QString());
   }
+}
+
+// The path of the server's database comes to name another file (a copy moved in place of it)
+// that still holds the rows as the client read them, while the server's own file changed one:
+// the check reads the server's file, not whatever the path names now, and refuses.
+TEST(EjecutarSQLOnSqlite, ACopyMovedInPlaceOfTheDatabaseIsNotWhatTheCheckReads) {
+  Scene scene({Engine::Sqlite});
+  const Variant check = scene.check();
+  const QString copy = scene.db.path() + QStringLiteral(".copia");
+  scene.db.exec(QStringLiteral("VACUUM INTO :P"), {Variant(copy)});
+  scene.db.exec(QStringLiteral("UPDATE NM_NCMOV SET VAL_TRAN = 0.5 WHERE COD_CUEN = '5105'"));
+  ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(),
+                        QFile::encodeName(scene.db.path()).constData()),
+            0);
+  const Answer answer = scene.update(check);
+  EXPECT_EQ(answer.result, Variant::int32(appserver::AppServer::kUndone));
+  EXPECT_EQ(answer.error.toStdString(), differing(1, 1).toStdString());
+  EXPECT_EQ(scene.marked(), QString());
 }
 
 // With a rollback journal the embedded engine's commit waits for readers to let go. One that
