@@ -105,6 +105,15 @@ void PostgresConnection::run(const QString& sql) {
   check(PostgresResult(PQexec(conn_.get(), sql.toUtf8().constData())), {});
 }
 
+QString PostgresConnection::textOf(const QString& sql) {
+  settle();
+  const PostgresResult result =
+      check(PostgresResult(PQexec(conn_.get(), sql.toUtf8().constData())), {});
+  if (PQntuples(result.get()) < 1 || PQnfields(result.get()) < 1)
+    return {};
+  return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+}
+
 PostgresResult PostgresConnection::prepare(const QByteArray& name, const QByteArray& sql) {
   settle();
   return lastResult(PQsendPrepare(conn_.get(), name.constData(), sql.constData(), 0, nullptr) == 1);

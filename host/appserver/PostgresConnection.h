@@ -43,6 +43,9 @@ public:
   bool failedTransaction();
   // Runs commands without parameters (several may be given, separated by ";").
   void run(const QString& sql);
+  // Runs a command as it stands, with no statement scope around it (a savepoint would make it
+  // a subtransaction's), and gives the first value of its answer as text.
+  QString textOf(const QString& sql);
   // PQprepare and PQdescribePrepared, waiting as every statement waits (cancelOn).
   PostgresResult prepare(const QByteArray& name, const QByteArray& sql);
   PostgresResult describePrepared(const QByteArray& name);

@@ -1,5 +1,6 @@
 #include "host/appserver/PostgresDatabase.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 #include "host/appserver/EngineFailure.h"
@@ -9,7 +10,7 @@
 namespace appserver {
 
 PostgresDatabase::PostgresDatabase(const ConnectionValues& values)
-    : connection_(values), lockWaitMilliseconds_(values.lockWaitMilliseconds) {}
+    : values_(values), connection_(values), lockWaitMilliseconds_(values.lockWaitMilliseconds) {}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
@@ -78,6 +79,22 @@ void PostgresDatabase::rollback() {
   connection_.cancelOn(-1);
   requireTransaction();
   connection_.run(QStringLiteral("ROLLBACK"));
+}
+
+std::unique_ptr<PostgresDatabase> PostgresDatabase::readerOfThisSnapshot() {
+  requireTransaction();
+  const QString snapshot = connection_.textOf(QStringLiteral("SELECT pg_export_snapshot()"));
+  // The server names snapshots in hexadecimal digits and dashes; the name goes into a command.
+  static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
+  if (!name.match(snapshot).hasMatch())
+    throw rtl::Exception(
+        QStringLiteral("El servidor no dio una instantánea válida: %1").arg(snapshot));
+  auto reader = std::make_unique<PostgresDatabase>(values_);
+  reader->start(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; "
+                               "SET TRANSACTION SNAPSHOT '%1'")
+                    .arg(snapshot));
+  reader->connection_.cancelOn(interrupts_); // the stop ends its reading too
+  return reader;
 }
 
 void PostgresDatabase::requireTransaction() {

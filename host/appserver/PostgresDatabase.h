@@ -28,11 +28,16 @@ public:
   void commit() override;
   void rollback() override;
   void cancelWritesOn(int descriptor) override { interrupts_ = descriptor; }
+  // A second connection whose read-only transaction has this one's snapshot: what it reads is
+  // what this transaction read or would read, whatever it changes meanwhile. Only inside a
+  // transaction of this connection that has not written yet.
+  std::unique_ptr<PostgresDatabase> readerOfThisSnapshot();
 
 private:
   void requireTransaction();
   void start(const QString& statement);
 
+  ConnectionValues values_; // for a second connection
   PostgresConnection connection_;
   QHash<QString, std::shared_ptr<PostgresStatement>> statements_;
   int prepared_ = 0;

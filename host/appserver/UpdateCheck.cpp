@@ -1,7 +1,9 @@
 #include "host/appserver/UpdateCheck.h"
 
 #include <QRegularExpression>
+#include <future>
 
+#include "host/appserver/PostgresDatabase.h"
 #include "host/appserver/SqliteRowFeed.h"
 #include "host/appserver/SqliteSideReading.h"
 #include "platform/db/Row.h"
@@ -147,7 +149,7 @@ std::optional<long long> UpdateCheck::run(Database& db, const QString& update,
                                           const rtl::VariantArray& values) const {
   auto* sqlite = dynamic_cast<SqliteDatabase*>(&db);
   if (!sqlite) {
-    runAfterReading(db, update, parameterNames, values);
+    runBesideSnapshot(dynamic_cast<PostgresDatabase&>(db), update, parameterNames, values);
     return std::nullopt;
   }
   if (sqlite->inTransaction())
@@ -223,13 +225,18 @@ std::optional<long long> UpdateCheck::runBesideReading(SqliteDatabase& db, Sqlit
   return std::nullopt;
 }
 
-void UpdateCheck::runAfterReading(Database& db, const QString& update, const QStringList& names,
-                                  const rtl::VariantArray& values) const {
+void UpdateCheck::runBesideSnapshot(PostgresDatabase& db, const QString& update,
+                                    const QStringList& names,
+                                    const rtl::VariantArray& values) const {
   const UpdateParts parts = partsOf(update);
-  compare(rowsSelected(db, columns_, parts, names, values));
   const ScopedStatement stmt = db.prepare(update);
   bindByName(*stmt, names, values);
+  const std::unique_ptr<PostgresDatabase> reader = db.readerOfThisSnapshot();
+  // Should the update fail, its reason is told once the reading is over too.
+  std::future<db::RowDigest> read = std::async(
+      std::launch::async, [&] { return rowsSelected(*reader, columns_, parts, names, values); });
   const long long changed = runToEnd(*stmt);
+  compare(read.get());
   verifyChanged(changed);
 }
 

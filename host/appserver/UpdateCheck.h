@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/appserver/Database.h"
+#include "host/appserver/PostgresDatabase.h"
 #include "host/appserver/SqliteDatabase.h"
 #include "host/appserver/SqliteSideReading.h"
 #include "platform/db/RowDigest.h"
@@ -50,9 +51,11 @@ private:
   std::optional<long long> runBesideReading(SqliteDatabase& db, SqliteSideReading& side,
                                             const QString& update, const QStringList& names,
                                             const rtl::VariantArray& values) const;
-  // Any engine: the rows its condition selects are read first, then it runs.
-  void runAfterReading(Database& db, const QString& update, const QStringList& names,
-                       const rtl::VariantArray& values) const;
+  // The server engine, in the caller's transaction: the rows its condition selects are read on a
+  // second connection in the same snapshot while it runs. A row another transaction changed since
+  // fails the update itself.
+  void runBesideSnapshot(PostgresDatabase& db, const QString& update, const QStringList& names,
+                         const rtl::VariantArray& values) const;
   bool agrees(const db::RowDigest& held) const;
   void compare(const db::RowDigest& held) const;
   void verifyChanged(long long changed) const;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/appserver/AppServer.h"
+#include "host/appserver/PostgresDatabase.h"
 #include "platform/db/RowDigest.h"
 #include "platform/rtl/Exception.h"
 #include "tests/support/Engines.h"
@@ -509,6 +510,29 @@ TEST(PostgresTransaction, AFailedStatementFailsTheWholeTransaction) {
                rtl::Exception);
   EXPECT_THROW(tx.commit(), rtl::Exception);
   EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")).toInt64(), 0);
+}
+
+// A second connection given a transaction's snapshot reads the rows as that transaction saw
+// them: a change another session committed since is not seen, as the transaction itself does not
+// see it.
+TEST(PostgresSnapshot, ASecondConnectionReadsTheRowsAsTheTransactionSawThem) {
+  TestDatabase db{Engine::Postgres};
+  db.exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'ANTES')"));
+  const auto session = appserver::Database::open(db.connectionValues());
+  auto& postgres = dynamic_cast<appserver::PostgresDatabase&>(*session);
+  const QString name = QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1");
+  const auto read = [&](appserver::Database& d) {
+    appserver::ScopedStatement s = d.prepare(name);
+    return s->next() ? s->value(0).toString() : QString();
+  };
+  postgres.beginWrite();
+  EXPECT_EQ(read(postgres), QStringLiteral("ANTES")); // the transaction's snapshot is taken
+  db.exec(QStringLiteral("UPDATE GN_EMPRE SET NOM_EMPR = 'DESPUES' WHERE COD_EMPR = 1"));
+  const std::unique_ptr<appserver::PostgresDatabase> reader = postgres.readerOfThisSnapshot();
+  EXPECT_EQ(read(*reader), QStringLiteral("ANTES"));
+  EXPECT_EQ(read(postgres), QStringLiteral("ANTES"));
+  postgres.rollback();
+  EXPECT_EQ(read(*appserver::Database::open(db.connectionValues())), QStringLiteral("DESPUES"));
 }
 
 // A session the server ends (another connection terminates its backend) while a query's rows
