@@ -90,6 +90,16 @@ QLabel* CrearEtiqueta(QWidget* pPadre, const char* pNombre, const QRect& pLugar)
   return etiqueta;
 }
 
+// A label of fixed size for a text that changes with every item.
+vcl::TLabel* CrearEtiquetaDeAvance(QWidget* pPadre, const char* pNombre, const QRect& pLugar) {
+  auto* etiqueta = new vcl::TLabel(pPadre);
+  etiqueta->setObjectName(QLatin1String(pNombre));
+  etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  etiqueta->move(pLugar.topLeft());
+  etiqueta->setFixedSize(pLugar.size());
+  return etiqueta;
+}
+
 QToolButton* CrearBoton(QWidget* pPadre, const char* pNombre, const QString& pTexto,
                         const QRect& pLugar, QStyle::StandardPixmap pImagen) {
   auto* boton = new QToolButton(pPadre);
@@ -183,8 +193,8 @@ void TFrmInfoP50::AlinearPaneles() {
 }
 
 void TFrmInfoP50::CrearDetalles() {
-  LNombreItemActual = CrearEtiqueta(PSuperior, "LNombreItemActual", QRect(8, 8, 331, 13));
-  LItemActual = CrearEtiqueta(PSuperior, "LItemActual", QRect(352, 8, 137, 13));
+  LNombreItemActual = CrearEtiquetaDeAvance(PSuperior, "LNombreItemActual", QRect(8, 8, 331, 13));
+  LItemActual = CrearEtiquetaDeAvance(PSuperior, "LItemActual", QRect(352, 8, 137, 13));
   LItemActual->setAlignment(Qt::AlignRight | Qt::AlignTop);
   QFont negrita = LItemActual->font();
   negrita.setBold(true);
@@ -211,7 +221,7 @@ void TFrmInfoP50::CrearTiempos() {
   LUltimoT =
       CrearEtiqueta(PSuperior1, "LUltimoT", QStringLiteral("Ultimo tiempo Registrado:"), 5, -1);
   LTmpTrn = CrearEtiqueta(PSuperior1, "LTmpTrn", QStringLiteral("Tiempo Transcurrido:"), 7, 12);
-  LUltimoTiempo = CrearEtiqueta(PSuperior1, "LUltimoTiempo", QRect(144, 0, 129, 13));
+  LUltimoTiempo = CrearEtiquetaDeAvance(PSuperior1, "LUltimoTiempo", QRect(144, 0, 129, 13));
   LTiempoTranscurrido = CrearEtiqueta(PSuperior1, "LTiempoTranscurrido", QRect(144, 12, 137, 13));
   MostrarTiemposEnCero();
 

@@ -1,0 +1,35 @@
+#pragma once
+// A one-line plain-text label for a text that changes often, such as a progress count. It shows
+// its text as a plain-text QLabel does, pixel for pixel, and a screen reader reads it as a
+// label; but a change costs only the text and a repaint, where QLabel also resolves the
+// label's accessibility interface for every change, even with no screen reader listening.
+// It takes the size it is given: it has no size of its own to offer a layout.
+#include <QString>
+#include <QWidget>
+
+#include "platform/vcl/VclExport.h"
+
+namespace vcl {
+
+class VCL_EXPORT TLabel : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TLabel(QWidget* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+  void clear() { setText(QString()); }
+
+  Qt::Alignment alignment() const { return alignment_; }
+  void setAlignment(Qt::Alignment alignment);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString text_;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace vcl
