@@ -46,7 +46,12 @@ void TLabel::setText(const QString& text) {
   if (text == text_)
     return;
   text_ = text;
-  update();
+  // One repaint shows every change made before it, so only the first change asks for it. A
+  // request Qt drops, as for a hidden label, is no loss: showing a label repaints it whole.
+  if (!repaintAsked_) {
+    repaintAsked_ = true;
+    update();
+  }
   // Only a listening screen reader is told; without one the event would reach no one.
   if (QAccessible::isActive() && accessibleName().isEmpty()) {
     QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -65,6 +70,7 @@ void TLabel::setAlignment(Qt::Alignment alignment) {
 // QLabel's way with plain text: the style draws it in the widget's text colour, tabs
 // expanded, in the direction of the text itself.
 void TLabel::paintEvent(QPaintEvent*) {
+  repaintAsked_ = false;
   const Qt::LayoutDirection direction = text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
   const int flags =
       QStyle::visualAlignment(direction, alignment_) | Qt::TextExpandTabs |

@@ -1,8 +1,9 @@
 #pragma once
-// A one-line plain-text label for a text that changes often, such as a progress count. It shows
-// its text as a plain-text QLabel does, pixel for pixel, and a screen reader reads it as a
-// label; but a change costs only the text and a repaint, where QLabel also resolves the
-// label's accessibility interface for every change, even with no screen reader listening.
+// A one-line plain-text label for a text that changes often, such as a progress count. It
+// shows its text as a plain-text QLabel does, pixel for pixel, and a screen reader reads it as
+// a label. A change costs less: one repaint request serves every change until the next paint,
+// and the accessibility event is made only while a screen reader listens, where QLabel resolves
+// the label's accessibility interface for every change.
 // It takes the size it is given: it has no size of its own to offer a layout.
 #include <QString>
 #include <QWidget>
@@ -30,6 +31,8 @@ protected:
 private:
   QString text_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  // A repaint was asked for since the last paint.
+  bool repaintAsked_ = false;
 };
 
 } // namespace vcl

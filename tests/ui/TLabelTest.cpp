@@ -67,32 +67,40 @@ TEST(TLabel, PaintsItsTextAsAPlainTextQLabelDoes) {
   }
 }
 
-TEST(TLabel, AChangeIsPaintedAndTheSameTextIsNot) {
-  vcl::TLabel label;
+TEST(TLabel, EveryChangeIsPaintedAndTheSameTextIsNot) {
+  QWidget parent;
+  parent.resize(120, 20);
+  vcl::TLabel label(&parent);
   label.resize(100, 13);
-  label.show();
+  parent.show();
   QCoreApplication::processEvents();
-  int paints = 0;
-  struct Counter : QObject {
-    int& count;
-    explicit Counter(int& c) : count(c) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-      count += e->type() == QEvent::Paint;
+  struct Paints : QObject {
+    std::vector<QString> seen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint)
+        seen.push_back(static_cast<vcl::TLabel*>(o)->text());
       return false;
     }
-  } counter(paints);
-  label.installEventFilter(&counter);
+  } paints;
+  label.installEventFilter(&paints);
+  const auto step = [&](const char* text) {
+    label.setText(QString::fromUtf8(text));
+    QCoreApplication::processEvents();
+  };
 
-  label.setText(QStringLiteral("uno"));
+  step("uno");
+  step("uno");
+  label.setText(QStringLiteral("dos")); // changes between two paints share the second
+  step("tres");
+  // A change made while hidden is shown with the label, and the next one is painted too.
+  parent.hide();
+  step("cuatro");
+  parent.show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints, 1);
-  label.setText(QStringLiteral("uno"));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(paints, 1);
+  step("cinco");
   label.clear();
   QCoreApplication::processEvents();
-  EXPECT_EQ(paints, 2);
-  EXPECT_EQ(label.text(), QString());
+  EXPECT_EQ(paints.seen, (std::vector<QString>{"uno", "tres", "cuatro", "cinco", ""}));
 }
 
 TEST(TLabel, AScreenReaderReadsItAsTheQLabelAndHearsOfEveryChange) {
