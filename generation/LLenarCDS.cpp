@@ -271,7 +271,14 @@ struct TDtmNmDalvo::RecordRun {
 
   MovementFields movement;
   QString ofTotal; // " / " and the count of movements, the end of every item's name
-  Movement current;
+  // Two movements read in turn: the lookups' parameters still hold the texts of the one read
+  // before, which would have to be copied rather than written over.
+  std::array<Movement, 2> movements;
+  size_t turn = 0;
+  Movement& nextMovement() {
+    turn = 1 - turn;
+    return movements[turn];
+  }
   Withholding withholding;
   BaseIndicatorParams baseIndicator;
   std::array<db::TField*, kRecordFields> record{};
@@ -522,8 +529,9 @@ void TDtmNmDalvo::LLenarCDS() {
 }
 
 void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
-  run.current.read(run.movement);
-  const Movement& m = run.current;
+  Movement& current = run.nextMovement();
+  current.read(run.movement);
+  const Movement& m = current;
   ConsultarNmncmco(m.codCont, m.codCuen, m.subCue[0], m.subCue[1], m.subCue[2], m.subCue[3],
                    m.subCue[4]);
   form_->Progreso().NombreItemActual(itemName(movement, run.ofTotal));
@@ -587,7 +595,7 @@ void TDtmNmDalvo::buildRecord(RecordRun& run, int movement) {
   const QString& period = dayText(run.periods, "yyyy-mm", m.fecProc);
   run.observation.resize(0);
   const std::optional<QString> name = description(*this, run.names, m);
-  run.observation.append(rtl::trimBlanks(name ? *name : run.current.observation(run.movement)));
+  run.observation.append(rtl::trimBlanks(name ? *name : current.observation(run.movement)));
   run.observation.append(u' ');
   run.observation.append(period);
   noteCut(ObsErva, run.observation.size() > widthOf(ObsErva));

@@ -90,6 +90,16 @@ QLabel* CrearEtiqueta(QWidget* pPadre, const char* pNombre, const QRect& pLugar)
   return etiqueta;
 }
 
+// A label of fixed size for a text that changes with every item.
+vcl::TLabel* CrearEtiquetaDeAvance(QWidget* pPadre, const char* pNombre, const QRect& pLugar) {
+  auto* etiqueta = new vcl::TLabel(pPadre);
+  etiqueta->setObjectName(QLatin1String(pNombre));
+  etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  etiqueta->move(pLugar.topLeft());
+  etiqueta->setFixedSize(pLugar.size());
+  return etiqueta;
+}
+
 QToolButton* CrearBoton(QWidget* pPadre, const char* pNombre, const QString& pTexto,
                         const QRect& pLugar, QStyle::StandardPixmap pImagen) {
   auto* boton = new QToolButton(pPadre);
@@ -129,12 +139,30 @@ QString NombreDeEmpleado(long double pIdentificacion, const QString& pNombre) {
   return EnteroRedondeado(pIdentificacion) + QStringLiteral("   ") + pNombre;
 }
 
-// "5 de 120": built in one piece, as it changes with every item.
+// The texts that change with every item are built in one piece, in a buffer of their own.
+// An int takes at most 11 characters.
+char* EscribirEntero(char* pEn, int pValor) {
+  return std::to_chars(pEn, pEn + 11, pValor).ptr;
+}
+
+template <std::size_t N> char* EscribirTexto(char* pEn, const char (&pTexto)[N]) {
+  return std::copy_n(pTexto, N - 1, pEn);
+}
+
+// "5 de 120".
 QString TextoDeCuenta(int pItem, int pTotal) {
   char texto[32];
-  char* fin = std::to_chars(texto, texto + 11, pItem).ptr;
-  fin = std::copy_n(" de ", 4, fin);
-  fin = std::to_chars(fin, texto + sizeof texto, pTotal).ptr;
+  char* fin = EscribirTexto(EscribirEntero(texto, pItem), " de ");
+  fin = EscribirEntero(fin, pTotal);
+  return QString::fromLatin1(texto, fin - texto);
+}
+
+// "1m:2s:35ms".
+QString TextoDeUltimoTiempo(const rtl::TimeParts& t) {
+  char texto[48];
+  char* fin = EscribirTexto(EscribirEntero(texto, t.minute), "m:");
+  fin = EscribirTexto(EscribirEntero(fin, t.second), "s:");
+  fin = EscribirTexto(EscribirEntero(fin, t.millisecond), "ms");
   return QString::fromLatin1(texto, fin - texto);
 }
 
@@ -183,8 +211,8 @@ void TFrmInfoP50::AlinearPaneles() {
 }
 
 void TFrmInfoP50::CrearDetalles() {
-  LNombreItemActual = CrearEtiqueta(PSuperior, "LNombreItemActual", QRect(8, 8, 331, 13));
-  LItemActual = CrearEtiqueta(PSuperior, "LItemActual", QRect(352, 8, 137, 13));
+  LNombreItemActual = CrearEtiquetaDeAvance(PSuperior, "LNombreItemActual", QRect(8, 8, 331, 13));
+  LItemActual = CrearEtiquetaDeAvance(PSuperior, "LItemActual", QRect(352, 8, 137, 13));
   LItemActual->setAlignment(Qt::AlignRight | Qt::AlignTop);
   QFont negrita = LItemActual->font();
   negrita.setBold(true);
@@ -211,7 +239,7 @@ void TFrmInfoP50::CrearTiempos() {
   LUltimoT =
       CrearEtiqueta(PSuperior1, "LUltimoT", QStringLiteral("Ultimo tiempo Registrado:"), 5, -1);
   LTmpTrn = CrearEtiqueta(PSuperior1, "LTmpTrn", QStringLiteral("Tiempo Transcurrido:"), 7, 12);
-  LUltimoTiempo = CrearEtiqueta(PSuperior1, "LUltimoTiempo", QRect(144, 0, 129, 13));
+  LUltimoTiempo = CrearEtiquetaDeAvance(PSuperior1, "LUltimoTiempo", QRect(144, 0, 129, 13));
   LTiempoTranscurrido = CrearEtiqueta(PSuperior1, "LTiempoTranscurrido", QRect(144, 12, 137, 13));
   MostrarTiemposEnCero();
 
@@ -387,9 +415,7 @@ void TFrmInfoP50::ActualizarUltimoTiempo(rtl::TDateTime pAhora) {
   if (mostrado == FUltimoTiempoMostrado)
     return;
   FUltimoTiempoMostrado = mostrado;
-  LUltimoTiempo->setText(QString::number(t.minute) + QStringLiteral("m:") +
-                         QString::number(t.second) + QStringLiteral("s:") +
-                         QString::number(t.millisecond) + QStringLiteral("ms"));
+  LUltimoTiempo->setText(TextoDeUltimoTiempo(t));
 }
 
 // The run's time changes once a second, so it is written only then.

@@ -7,6 +7,7 @@
 
 #include "generation/RunForm.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/TLabel.h"
 
 class QFrame;
 class QGroupBox;
@@ -43,8 +44,9 @@ public:
   void SBVerDetallesClick(QObject* Sender);
 
   QFrame* PSuperior;
-  QLabel* LNombreItemActual;
-  QLabel* LItemActual;
+  // The texts that change with every item are the cheaper vcl::TLabel.
+  vcl::TLabel* LNombreItemActual;
+  vcl::TLabel* LItemActual;
   QLabel* LMensaje;
   QLabel* LMensajeDelProceso;
   QLabel* LUltimo;
@@ -55,7 +57,7 @@ public:
   QFrame* PSuperior1;
   QLabel* LUltimoT;
   QLabel* LTmpTrn;
-  QLabel* LUltimoTiempo;
+  vcl::TLabel* LUltimoTiempo;
   QLabel* LTiempoTranscurrido;
   QFrame* PInferior1;
   vcl::TGauge* GBarraDeAvance;
