@@ -6,7 +6,6 @@
 // the update finds them, without the update decoding them itself.
 #include <QString>
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <future>
 #include <memory>

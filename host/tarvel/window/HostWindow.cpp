@@ -96,9 +96,10 @@ void HostWindow::showAbout() {
 // What the terminal prints after a run, on one line, until the next query.
 void HostWindow::showRunSummary(const QString& file, rtl::TDateTime began, rtl::TDateTime ended) {
   try {
-    const std::optional<FileSummary> read = recorder_ ? recorder_->summaryOf(file) : std::nullopt;
+    // Told by the recorder's watcher: the recorder and the form it watches are there.
+    const std::optional<FileSummary> read = recorder_->summaryOf(file);
     const FileSummary summary = read ? *read : summarizeInterfaceFile(file);
-    const long long marked = form_ ? recorder_->markedByThisRun(began, ended) : 0;
+    const long long marked = recorder_->markedByThisRun(began, ended);
     const QStringList lines = runSummaryLines(file, summary, marked);
     statusBar()->showMessage(lines.join(QStringLiteral(" · ")));
     statusBar()->setToolTip(lines.join(u'\n')); // whole, where the window is too narrow
